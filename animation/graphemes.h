@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Everything the program counts is a character as a reader sees it: an extended grapheme
+// cluster. A letter with its combining accents, an emoji with its modifiers or joiners and a
+// flag are each one character, and these helpers never cut one apart.
+namespace Graphemes {
+
+qsizetype count(QStringView text);
+
+// The whole characters first .. first + count - 1 (0-based) of text, cut short at its end;
+// empty when first lies beyond the last character.
+QString mid(QStringView text, qsizetype first, qsizetype count);
+
+} // namespace Graphemes

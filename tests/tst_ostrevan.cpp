@@ -1,0 +1,554 @@
+#include "ostrevan.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The controls of one window, found by their object names as a user's tools would.
+struct Controls {
+    explicit Controls(const Ostrevan &window)
+        : input(window.findChild<QLineEdit *>(u"Text2(0)"_s))
+        , output(window.findChild<QLineEdit *>(u"Text2(1)"_s))
+        , start(window.findChild<QPushButton *>(u"Command1(0)"_s))
+        , stop(window.findChild<QPushButton *>(u"Command1(1)"_s))
+        , list(window.findChild<QListWidget *>(u"List1"_s))
+        , assignment(window.findChild<QPlainTextEdit *>(u"Text1(0)"_s))
+        , spare(window.findChild<QPlainTextEdit *>(u"Text1(1)"_s))
+        , timer(window.findChild<QTimer *>(u"Timer1"_s))
+    {
+    }
+
+    bool complete() const
+    {
+        return input && output && start && stop && list && assignment && spare && timer;
+    }
+
+    void clickSpeed(int row) const
+    {
+        QListWidgetItem *item = list->item(row);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    }
+
+    QLineEdit *input;
+    QLineEdit *output;
+    QPushButton *start;
+    QPushButton *stop;
+    QListWidget *list;
+    QPlainTextEdit *assignment;
+    QPlainTextEdit *spare;
+    QTimer *timer;
+};
+
+// QTest::keyClicks knows Latin-1 only; a keyboard layout delivers other scripts as key events
+// that carry their text, one code point each.
+void type(QWidget *widget, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+        i += units - 1;
+    }
+}
+
+QStringList ticks(Ostrevan &window, const Controls &ui, int count)
+{
+    QStringList shown;
+    for (int tick = 0; tick < count; ++tick) {
+        window.Timer1_Timer();
+        shown << ui.output->text();
+    }
+    return shown;
+}
+
+const QStringList defaultCycle { u"45"_s, u"3456"_s, u"234567"_s, u"12345678"_s, u"0123456789"_s };
+
+const QStringList assignmentLines {
+    u"За по-голяма ефективност на рекламните послания се налага "_s,
+    u"съдържанието им, т.е. текстът да е динамичен. Един от "_s,
+    u"използваните похвата е центриран текст, който започва от "_s,
+    u"1-2 символа в средата и постепенно се разширява с 1 символ "_s,
+    u"към началото и края си."_s,
+    u"Да се състави проект, реализиращ междупредметни връзки "_s,
+    u"на ИТ (Информационни технологии) и Информатика."_s,
+    u"Тема на проекта: Ostrevan."_s,
+    u"Проектът да съдържа текстови полета за въвеждане на "_s,
+    u"началният текст и извеждане на Ostrevan "_s,
+    u"със същото съдържание. Чрез листово поле да се определя "_s,
+    u"скоростта за промяна на текста."_s,
+    u"Промяна съдържанието на текста, да предизвиква адекватна "_s,
+    u"промяна на динамично променящия се текст."_s,
+};
+
+} // namespace
+
+class TestOstrevan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void window();
+    void controls_data();
+    void controls();
+    void faces_data();
+    void faces();
+    void speedList();
+    void assignmentBox();
+    void focusStartsInTheAssignmentAndTabWalksTheOrder();
+    void typingStopsAtTheLimit();
+    void paste_data();
+    void paste();
+    void outputBoxIsNotEditable();
+
+    void startAnimatesTheDefaultInput();
+    void choosingASpeedKeepsTheStep();
+    void editingRestartsFromTheNewCentre();
+    void stopEmptiesBothBoxesAndHaltsTheTicks();
+    void startTwiceRestartsTheCycle();
+    void writingTheOutputMeasuresNothing();
+    void unmeasuredTicksShowNothingUntilATextIsTyped();
+    void realTimerTicksWhileRunningOnly();
+    void closingWhileRunningEndsTheProgram();
+};
+
+void TestOstrevan::window()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+
+    QCOMPARE(window.objectName(), u"Ostrevan"_s);
+    QVERIFY(window.windowTitle().endsWith(u" Ostrevan"_s));
+    QVERIFY(window.windowTitle().startsWith(u"www."_s));
+    QCOMPARE(window.size(), QSize(461, 341));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!window.windowIcon().isNull());
+    QCOMPARE(window.windowIcon().availableSizes(), QList<QSize> { QSize(32, 32) });
+    QVERIFY(window.autoFillBackground());
+    QCOMPARE(window.palette().color(QPalette::Window), QColor(192, 192, 255));
+    const auto *style = qobject_cast<const QProxyStyle *>(window.style());
+    QVERIFY(style);
+    QCOMPARE(style->baseStyle()->name(), u"fusion"_s);
+
+    QCOMPARE(ui.input->text(), u"0123456789"_s);
+    QCOMPARE(ui.output->text(), QString());
+    QCOMPARE(ui.list->currentRow(), 0);
+    QCOMPARE(ui.list->selectedItems(), QList<QListWidgetItem *> { ui.list->item(0) });
+    QVERIFY(!ui.timer->isActive());
+    QCOMPARE(ui.timer->interval(), 100);
+    QCOMPARE(ui.timer->timerType(), Qt::PreciseTimer);
+    // The boxes' first texts raise no change: nothing has been measured.
+    QCOMPARE(window.animator().state(), ExcerptState {});
+}
+
+void TestOstrevan::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("title label") << u"Label1(0)"_s << QRect(64, 0, 305, 25) << u"Ostrevan"_s;
+    QTest::newRow("input label") << u"Label1(1)"_s << QRect(8, 32, 57, 25) << u"Вход:"_s;
+    QTest::newRow("input box") << u"Text2(0)"_s << QRect(64, 32, 305, 27) << u"0123456789"_s;
+    QTest::newRow("Start button") << u"Command1(0)"_s << QRect(368, 32, 89, 25) << u"Започни"_s;
+    QTest::newRow("output label") << u"Label1(2)"_s << QRect(8, 80, 57, 25) << u"Изход:"_s;
+    QTest::newRow("output box") << u"Text2(1)"_s << QRect(64, 80, 305, 27) << QString();
+    QTest::newRow("Stop button") << u"Command1(1)"_s << QRect(368, 80, 89, 25) << u"Спри"_s;
+    QTest::newRow("speed label") << u"Label1(3)"_s << QRect(176, 120, 89, 25) << u"Скорост"_s;
+    QTest::newRow("speed list") << u"List1"_s << QRect(176, 144, 89, 61) << QString();
+    QTest::newRow("assignment box") << u"Text1(0)"_s << QRect(8, 216, 449, 121) << QString();
+    QTest::newRow("spare box") << u"Text1(1)"_s << QRect(24, 256, 449, 121) << QString();
+}
+
+void TestOstrevan::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+
+    Ostrevan window;
+    auto *control = window.findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+
+    const QFont font = control->font();
+    QCOMPARE(font.family(), u"Times New Roman"_s);
+    QCOMPARE(font.pointSize(), 12);
+    QCOMPARE(font.weight(), QFont::Normal);
+    QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
+    QVERIFY(QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Cyrillic));
+    QCOMPARE(control->style(), window.style());
+
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->alignment(), Qt::AlignCenter);
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    } else if (auto *box = qobject_cast<QLineEdit *>(control)) {
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->alignment(), Qt::AlignCenter);
+        QCOMPARE(box->isReadOnly(), name == u"Text2(1)"_s);
+    } else if (auto *button = qobject_cast<QPushButton *>(control)) {
+        QCOMPARE(button->text(), text);
+    }
+}
+
+void TestOstrevan::faces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPalette::ColorRole>("role");
+    QTest::addColumn<QColor>("colour");
+
+    for (const QString &label : { u"Label1(0)"_s, u"Label1(1)"_s, u"Label1(2)"_s, u"Label1(3)"_s })
+        QTest::newRow(qPrintable(label)) << label << QPalette::Window << QColor(255, 192, 128);
+    QTest::newRow("Start is green") << u"Command1(0)"_s << QPalette::Button << QColor(128, 255, 128);
+    QTest::newRow("Stop is red") << u"Command1(1)"_s << QPalette::Button << QColor(255, 0, 0);
+}
+
+void TestOstrevan::faces()
+{
+    QFETCH(QString, name);
+    QFETCH(QPalette::ColorRole, role);
+    QFETCH(QColor, colour);
+
+    Ostrevan window;
+    auto *control = window.findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->palette().color(role), colour);
+    if (role == QPalette::Window)
+        QVERIFY(control->autoFillBackground());
+}
+
+void TestOstrevan::speedList()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+
+    const QStringList speeds { u"100"_s, u"200"_s, u"300"_s, u"400"_s, u"500"_s, u"600"_s,
+        u"700"_s, u"800"_s, u"900"_s };
+    QCOMPARE(ui.list->count(), speeds.size());
+    for (int row = 0; row < ui.list->count(); ++row) {
+        QCOMPARE(ui.list->item(row)->text(), speeds.at(row));
+        QCOMPARE(ui.list->item(row)->data(Qt::UserRole), QVariant(0));
+    }
+    QCOMPARE(ui.list->selectionMode(), QAbstractItemView::SingleSelection);
+
+    // A Ctrl+click on the selected item leaves it selected.
+    QTest::mouseClick(ui.list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+        ui.list->visualItemRect(ui.list->item(0)).center());
+    QCOMPARE(ui.list->selectedItems(), QList<QListWidgetItem *> { ui.list->item(0) });
+}
+
+void TestOstrevan::assignmentBox()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+
+    const QTextDocument *document = ui.assignment->document();
+    // Each line is one paragraph; the break after the last line leaves an empty one.
+    QCOMPARE(document->blockCount(), assignmentLines.size() + 1);
+    for (int line = 0; line < assignmentLines.size(); ++line)
+        QCOMPARE(document->findBlockByNumber(line).text(), assignmentLines.at(line));
+    QCOMPARE(document->lastBlock().text(), QString());
+
+    QVERIFY(ui.assignment->isReadOnly());
+    QCOMPARE(ui.assignment->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(ui.assignment->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(ui.assignment->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(ui.assignment->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QVERIFY(ui.assignment->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+    QCOMPARE(ui.assignment->focusPolicy(), Qt::StrongFocus);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QScrollBar *scrollBar = ui.assignment->verticalScrollBar();
+    QVERIFY(scrollBar->maximum() > 0);
+    ui.assignment->setFocus();
+    QTest::keyClick(ui.assignment, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(scrollBar->value() > 0);
+    QTest::keyClicks(ui.assignment, u"x"_s);
+    QCOMPARE(document->blockCount(), assignmentLines.size() + 1);
+
+    QVERIFY(ui.spare->isReadOnly());
+    QVERIFY(ui.spare->toPlainText().isEmpty());
+    QCOMPARE(ui.spare->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(!ui.spare->isVisible());
+}
+
+void TestOstrevan::focusStartsInTheAssignmentAndTabWalksTheOrder()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), ui.assignment);
+
+    const QList<QWidget *> order { ui.input, ui.start, ui.output, ui.stop, ui.list, ui.assignment };
+    for (QWidget *expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    QCOMPARE(ui.assignment->toPlainText().count(u'\t'), 0);
+}
+
+void TestOstrevan::typingStopsAtTheLimit()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+
+    ui.input->clear();
+    const QString cyrillic = u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯабвгд"_s;
+    QCOMPARE(cyrillic.size(), 35);
+    type(ui.input, cyrillic);
+    QCOMPARE(ui.input->text(), cyrillic);
+
+    QSignalSpy rejected(ui.input, &QLineEdit::inputRejected);
+    type(ui.input, u"е"_s);
+    QCOMPARE(ui.input->text(), cyrillic);
+    QCOMPARE(rejected.count(), 1);
+
+    // A combining accent joins the last letter and so adds no character.
+    type(ui.input, u"\u0301"_s);
+    QCOMPARE(ui.input->text(), cyrillic + u"\u0301"_s);
+}
+
+void TestOstrevan::paste_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("after");
+
+    const QString thirty = u"abcdefghijklmnopqrstuvwxyz0123"_s;
+    const QString toned = u"\U0001F44D\U0001F3FD"_s;
+    QTest::newRow("what fits of a long paste is kept")
+        << thirty << 30 << u"ВХОДЯЩИ ДАННИ"_s << (thirty + u"ВХОДЯ"_s);
+    QTest::newRow("a paste in the middle keeps the text after it")
+        << thirty << 3 << u"123456789"_s << (u"abc"_s + u"12345"_s + thirty.mid(3));
+    QTest::newRow("an emoji is never cut from its modifier")
+        << thirty.left(33 - 30 + 30) << 30 << (toned + toned + toned + toned + toned + toned)
+        << (thirty + toned + toned + toned + toned + toned);
+    QTest::newRow("a paste that cannot fit changes nothing")
+        << (thirty + u"45678"_s) << 35 << u"z"_s << (thirty + u"45678"_s);
+    QTest::newRow("line breaks and tabs become spaces")
+        << u"ab"_s << 1 << u"1\r\n2\n3\t4\r5"_s << u"a1 2 3 4 5b"_s;
+}
+
+void TestOstrevan::paste()
+{
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, after);
+
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+    ui.input->setText(before);
+    ui.input->setCursorPosition(cursor);
+    QApplication::clipboard()->setText(clipboard);
+    QTest::keySequence(ui.input, QKeySequence::Paste);
+    QCOMPARE(ui.input->text(), after);
+}
+
+void TestOstrevan::outputBoxIsNotEditable()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+    ui.output->setText(u"45"_s);
+    QTest::keyClicks(ui.output, u"xyz"_s);
+    QTest::keyClick(ui.output, Qt::Key_Backspace);
+    QCOMPARE(ui.output->text(), u"45"_s);
+    QCOMPARE(ui.output->focusPolicy(), Qt::StrongFocus);
+    ui.output->selectAll();
+    QCOMPARE(ui.output->selectedText(), u"45"_s);
+}
+
+void TestOstrevan::startAnimatesTheDefaultInput()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    QVERIFY(ui.timer->isActive());
+    QCOMPARE(ui.output->text(), QString());
+    QCOMPARE(ticks(window, ui, 6), defaultCycle + QStringList { u"45"_s });
+}
+
+void TestOstrevan::choosingASpeedKeepsTheStep()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    QCOMPARE(ticks(window, ui, 2), defaultCycle.first(2));
+
+    ui.clickSpeed(8);
+    QCOMPARE(ui.timer->interval(), 900);
+    QVERIFY(ui.timer->isActive());
+    QCOMPARE(ticks(window, ui, 1), QStringList { defaultCycle.at(2) });
+
+    ui.list->setFocus();
+    QTest::keyClick(ui.list, Qt::Key_Up);
+    QCOMPARE(ui.list->currentRow(), 7);
+    QCOMPARE(ui.timer->interval(), 800);
+    QTest::keyClick(ui.list, Qt::Key_Home);
+    QCOMPARE(ui.timer->interval(), 100);
+    QCOMPARE(ticks(window, ui, 1), QStringList { defaultCycle.at(3) });
+}
+
+void TestOstrevan::editingRestartsFromTheNewCentre()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    ticks(window, ui, 3);
+    ui.input->end(false);
+    type(ui.input, u"Ж"_s);
+    QCOMPARE(ticks(window, ui, 2), (QStringList { u"5"_s, u"456"_s }));
+
+    ui.input->selectAll();
+    QTest::keyClick(ui.input, Qt::Key_Delete);
+    QCOMPARE(ui.input->text(), QString());
+    QCOMPARE(ticks(window, ui, 3), (QStringList { QString(), QString(), QString() }));
+    QVERIFY(ui.timer->isActive());
+
+    type(ui.input, u"Скорост"_s);
+    QCOMPARE(ticks(window, ui, 5), (QStringList { u"р"_s, u"оро"_s, u"корос"_s, u"Скорост"_s, u"р"_s }));
+}
+
+void TestOstrevan::stopEmptiesBothBoxesAndHaltsTheTicks()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    ticks(window, ui, 2);
+    QList<bool> runningWhileEmptied;
+    for (QLineEdit *box : { ui.input, ui.output })
+        connect(box, &QLineEdit::textChanged, this,
+            [&runningWhileEmptied, &ui] { runningWhileEmptied << ui.timer->isActive(); });
+    QTest::mouseClick(ui.stop, Qt::LeftButton);
+    QCOMPARE(runningWhileEmptied, (QList<bool> { false, false }));
+    QVERIFY(!ui.timer->isActive());
+    QCOMPARE(ui.input->text(), QString());
+    QCOMPARE(ui.output->text(), QString());
+    // Emptying the input re-measured it at once, inside Stop, and kept the last centre.
+    QCOMPARE(window.animator().state(), (ExcerptState { 0, 5, true, 2 }));
+    QCOMPARE(ticks(window, ui, 2), (QStringList { QString(), QString() }));
+
+    type(ui.input, u"абвг"_s);
+    QCOMPARE(ticks(window, ui, 1), QStringList { QString() });
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    QVERIFY(ui.timer->isActive());
+    QCOMPARE(ticks(window, ui, 3), (QStringList { u"бв"_s, u"абвг"_s, u"бв"_s }));
+}
+
+void TestOstrevan::startTwiceRestartsTheCycle()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    ticks(window, ui, 3);
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    QVERIFY(ui.timer->isActive());
+    QCOMPARE(ui.output->text(), defaultCycle.at(2));
+    QCOMPARE(ticks(window, ui, 1), QStringList { defaultCycle.first() });
+}
+
+void TestOstrevan::writingTheOutputMeasuresNothing()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    ticks(window, ui, 2);
+    const ExcerptState before = window.animator().state();
+    ui.output->setText(u"abc"_s);
+    window.Text2_Change(1);
+    QCOMPARE(window.animator().state(), before);
+    QCOMPARE(ticks(window, ui, 1), QStringList { defaultCycle.at(2) });
+}
+
+void TestOstrevan::unmeasuredTicksShowNothingUntilATextIsTyped()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+
+    QTest::mouseClick(ui.stop, Qt::LeftButton);
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    QVERIFY(ui.timer->isActive());
+    QCOMPARE(ticks(window, ui, 3), (QStringList { QString(), QString(), QString() }));
+    QCOMPARE(window.animator().state().centrePos, qint16(0));
+
+    QTest::keyClicks(ui.input, u"abc"_s);
+    QCOMPARE(ticks(window, ui, 3), (QStringList { u"b"_s, u"abc"_s, u"b"_s }));
+}
+
+void TestOstrevan::realTimerTicksWhileRunningOnly()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+
+    QSignalSpy ticked(ui.timer, &QTimer::timeout);
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    QVERIFY(ticked.wait(2000));
+    QTRY_COMPARE(ui.output->text(), u"3456"_s);
+
+    QTest::mouseClick(ui.stop, Qt::LeftButton);
+    ticked.clear();
+    QVERIFY(!ticked.wait(300));
+    QCOMPARE(ui.output->text(), QString());
+}
+
+void TestOstrevan::closingWhileRunningEndsTheProgram()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+
+    QTimer::singleShot(250, &window, &QWidget::close);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(TestOstrevan)
+#include "tst_ostrevan.moc"

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+
+// Everything about the window that is settled when it is created: geometry in twips, texts,
+// colours and settings. The window builds itself from this table and nothing else.
+namespace FixedContent {
+
+// 15 twips make one pixel at 96 dots per inch; Qt's logical pixels are those pixels.
+inline constexpr int twipsPerPixel = 15;
+
+struct Twips {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+struct Rgb {
+    int red;
+    int green;
+    int blue;
+};
+
+QRect toPixels(const Twips &twips);
+QColor toColor(const Rgb &rgb);
+
+inline constexpr QStringView windowObjectName = u"Ostrevan";
+inline constexpr QStringView windowCaption = u"www.example.com Ostrevan";
+inline constexpr int clientWidthTwips = 6915;
+inline constexpr int clientHeightTwips = 5115;
+inline constexpr Rgb windowBackground { 192, 192, 255 };
+
+inline constexpr QStringView fontFamily = u"Times New Roman";
+inline constexpr int fontPointSize = 12;
+
+// The picture is embedded, so the program needs no installed file for it.
+inline constexpr QStringView iconResource = u":/assets/ostrevan.png";
+
+struct LabelSpec {
+    QStringView objectName;
+    Twips geometry;
+    int tabIndex; // kept from the form; labels take no focus
+    QStringView caption;
+};
+inline constexpr Rgb labelBackground { 255, 192, 128 };
+inline constexpr std::array<LabelSpec, 4> labels { {
+    { u"Label1(0)", { 960, 0, 4575, 375 }, 2, u"Ostrevan" },
+    { u"Label1(1)", { 120, 480, 855, 375 }, 8, u"Вход:" },
+    { u"Label1(2)", { 120, 1200, 855, 375 }, 9, u"Изход:" },
+    { u"Label1(3)", { 2640, 1800, 1335, 375 }, 10, u"Скорост" },
+} };
+
+struct LineBoxSpec {
+    QStringView objectName;
+    Twips geometry;
+    int tabIndex;
+    QStringView initialText;
+    bool readOnly;
+};
+inline constexpr int inputIndex = 0;
+inline constexpr int outputIndex = 1;
+inline constexpr std::array<LineBoxSpec, 2> lineBoxes { {
+    { u"Text2(0)", { 960, 480, 4575, 405 }, 3, u"0123456789", false },
+    { u"Text2(1)", { 960, 1200, 4575, 405 }, 5, u"", true },
+} };
+// Counted in characters as a reader sees them.
+inline constexpr int inputMaxCharacters = 35;
+
+struct ButtonSpec {
+    QStringView objectName;
+    Twips geometry;
+    int tabIndex;
+    QStringView caption;
+    Rgb face;
+};
+inline constexpr int startIndex = 0;
+inline constexpr int stopIndex = 1;
+inline constexpr std::array<ButtonSpec, 2> buttons { {
+    { u"Command1(0)", { 5520, 480, 1335, 375 }, 4, u"Започни", { 128, 255, 128 } },
+    { u"Command1(1)", { 5520, 1200, 1335, 375 }, 6, u"Спри", { 255, 0, 0 } },
+} };
+
+inline constexpr QStringView listObjectName = u"List1";
+inline constexpr Twips listGeometry { 2640, 2160, 1335, 915 };
+inline constexpr int listTabIndex = 7;
+// The tick period in milliseconds. Each item also carries the integer 0, which nothing reads.
+inline constexpr std::array<QStringView, 9> speedItems {
+    u"100", u"200", u"300", u"400", u"500", u"600", u"700", u"800", u"900"
+};
+inline constexpr int speedItemValue = 0;
+
+struct TextAreaSpec {
+    QStringView objectName;
+    Twips geometry;
+    int tabIndex;
+    bool visible;
+};
+inline constexpr int assignmentIndex = 0;
+// Text1(1) holds nothing and would cover the lower part of the assignment, so it stays hidden.
+inline constexpr std::array<TextAreaSpec, 2> textAreas { {
+    { u"Text1(0)", { 120, 3240, 6735, 1815 }, 0, true },
+    { u"Text1(1)", { 360, 3840, 6735, 1815 }, 1, false },
+} };
+
+// The assignment that the program answers. Every line ends with CR LF, the last one too, and
+// trailing spaces belong to the text.
+inline constexpr std::array<QStringView, 14> assignmentLines {
+    u"За по-голяма ефективност на рекламните послания се налага ",
+    u"съдържанието им, т.е. текстът да е динамичен. Един от ",
+    u"използваните похвата е центриран текст, който започва от ",
+    u"1-2 символа в средата и постепенно се разширява с 1 символ ",
+    u"към началото и края си.",
+    u"Да се състави проект, реализиращ междупредметни връзки ",
+    u"на ИТ (Информационни технологии) и Информатика.",
+    u"Тема на проекта: Ostrevan.",
+    u"Проектът да съдържа текстови полета за въвеждане на ",
+    u"началният текст и извеждане на Ostrevan ",
+    u"със същото съдържание. Чрез листово поле да се определя ",
+    u"скоростта за промяна на текста.",
+    u"Промяна съдържанието на текста, да предизвиква адекватна ",
+    u"промяна на динамично променящия се текст.",
+};
+inline constexpr QStringView lineEnd = u"\r\n";
+QString assignmentText();
+
+inline constexpr QStringView timerObjectName = u"Timer1";
+inline constexpr int timerInitialIntervalMs = 1200;
+
+} // namespace FixedContent

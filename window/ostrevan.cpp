@@ -1,0 +1,224 @@
+#include "ostrevan.h"
+
+#include "facestyle.h"
+#include "fixedcontent.h"
+#include "inputlimitvalidator.h"
+#include "speedlist.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace FC = FixedContent;
+
+namespace {
+
+void paintBackground(QWidget *widget, QPalette::ColorRole role, const FC::Rgb &rgb)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, FC::toColor(rgb));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+Ostrevan::Ostrevan(QWidget *parent)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
+    , fixedStyle(new FaceStyle)
+{
+    setObjectName(FC::windowObjectName.toString());
+    setWindowTitle(FC::windowCaption.toString());
+    setWindowIcon(QIcon(FC::iconResource.toString()));
+    setFixedSize(FC::clientWidthTwips / FC::twipsPerPixel, FC::clientHeightTwips / FC::twipsPerPixel);
+
+    QFont font(FC::fontFamily.toString(), FC::fontPointSize, QFont::Normal, false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    font.setStyleHint(QFont::Serif);
+    setFont(font);
+
+    setAutoFillBackground(true);
+    paintBackground(this, QPalette::Window, FC::windowBackground);
+
+    createControls();
+    applyTabOrder();
+
+    // The window draws with a style of its own, so that no desktop theme repaints the label
+    // and button faces in colours of its own.
+    fixedStyle->setParent(this);
+    setStyle(fixedStyle);
+    for (QWidget *child : findChildren<QWidget *>())
+        child->setStyle(fixedStyle);
+
+    // The boxes got their first texts above, before any handler listens.
+    connectHandlers();
+    Form_Load();
+}
+
+void Ostrevan::createControls()
+{
+    for (std::size_t i = 0; i < label1.size(); ++i) {
+        const FC::LabelSpec &spec = FC::labels[i];
+        auto *label = new QLabel(spec.caption.toString(), this);
+        label->setObjectName(spec.objectName.toString());
+        label->setGeometry(FC::toPixels(spec.geometry));
+        label->setAlignment(Qt::AlignCenter);
+        label->setAutoFillBackground(true);
+        paintBackground(label, QPalette::Window, FC::labelBackground);
+        label1[i] = label;
+    }
+
+    for (std::size_t i = 0; i < text2.size(); ++i) {
+        const FC::LineBoxSpec &spec = FC::lineBoxes[i];
+        auto *box = new QLineEdit(spec.initialText.toString(), this);
+        box->setObjectName(spec.objectName.toString());
+        box->setGeometry(FC::toPixels(spec.geometry));
+        box->setAlignment(Qt::AlignCenter);
+        box->setReadOnly(spec.readOnly);
+        box->setFocusPolicy(Qt::StrongFocus);
+        text2[i] = box;
+    }
+    text2[FC::inputIndex]->setValidator(
+        new InputLimitValidator(FC::inputMaxCharacters, text2[FC::inputIndex]));
+
+    for (std::size_t i = 0; i < command1.size(); ++i) {
+        const FC::ButtonSpec &spec = FC::buttons[i];
+        auto *button = new QPushButton(spec.caption.toString(), this);
+        button->setObjectName(spec.objectName.toString());
+        button->setGeometry(FC::toPixels(spec.geometry));
+        button->setAutoDefault(false);
+        paintBackground(button, QPalette::Button, spec.face);
+        command1[i] = button;
+    }
+
+    list1 = new SpeedList(this);
+    list1->setObjectName(FC::listObjectName.toString());
+    list1->setGeometry(FC::toPixels(FC::listGeometry));
+    for (const QStringView speed : FC::speedItems) {
+        auto *item = new QListWidgetItem(speed.toString(), list1);
+        item->setData(Qt::UserRole, FC::speedItemValue);
+    }
+    list1->setCurrentRow(-1);
+
+    for (std::size_t i = 0; i < text1.size(); ++i) {
+        const FC::TextAreaSpec &spec = FC::textAreas[i];
+        auto *area = new QPlainTextEdit(this);
+        area->setObjectName(spec.objectName.toString());
+        area->setGeometry(FC::toPixels(spec.geometry));
+        area->setReadOnly(true);
+        area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        area->setFocusPolicy(Qt::StrongFocus);
+        area->setTabChangesFocus(true);
+        area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setVisible(spec.visible);
+        text1[i] = area;
+    }
+    text1[FC::assignmentIndex]->setPlainText(FC::assignmentText());
+
+    timer1 = new QTimer(this);
+    timer1->setObjectName(FC::timerObjectName.toString());
+    timer1->setTimerType(Qt::PreciseTimer);
+    timer1->setInterval(FC::timerInitialIntervalMs);
+}
+
+void Ostrevan::applyTabOrder()
+{
+    std::multimap<int, QWidget *> byTabIndex;
+    for (std::size_t i = 0; i < text1.size(); ++i)
+        byTabIndex.emplace(FC::textAreas[i].tabIndex, text1[i]);
+    for (std::size_t i = 0; i < text2.size(); ++i)
+        byTabIndex.emplace(FC::lineBoxes[i].tabIndex, text2[i]);
+    for (std::size_t i = 0; i < command1.size(); ++i)
+        byTabIndex.emplace(FC::buttons[i].tabIndex, command1[i]);
+    byTabIndex.emplace(FC::listTabIndex, list1);
+
+    QWidget *previous = nullptr;
+    for (const auto &[tabIndex, widget] : byTabIndex) {
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
+    byTabIndex.begin()->second->setFocus(Qt::OtherFocusReason);
+}
+
+void Ostrevan::connectHandlers()
+{
+    connect(list1, &QListWidget::currentRowChanged, this, &Ostrevan::List1_Click);
+    for (int index = 0; index < static_cast<int>(command1.size()); ++index)
+        connect(command1[index], &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
+    for (int index = 0; index < static_cast<int>(text2.size()); ++index)
+        connect(text2[index], &QLineEdit::textChanged, this, [this, index] { Text2_Change(index); });
+    connect(timer1, &QTimer::timeout, this, &Ostrevan::Timer1_Timer);
+}
+
+void Ostrevan::Form_Load()
+{
+    list1->setCurrentRow(0);
+    ApplySpeed();
+}
+
+void Ostrevan::List1_Click()
+{
+    ApplySpeed();
+}
+
+void Ostrevan::ApplySpeed()
+{
+    const QListWidgetItem *selected = list1->item(list1->currentRow());
+    if (!selected)
+        return;
+    bool isNumber = false;
+    const double milliseconds = selected->text().toDouble(&isNumber);
+    if (!isNumber)
+        return;
+    const long rounded = std::lround(std::clamp(milliseconds, 0.0,
+        static_cast<double>(std::numeric_limits<qint16>::max())));
+    timer1->setInterval(static_cast<int>(rounded));
+}
+
+void Ostrevan::Command1_Click(int index)
+{
+    switch (index) {
+    case FC::startIndex:
+        excerpts.ResetExcerpt(text2[FC::inputIndex]->text());
+        if (!timer1->isActive())
+            timer1->start();
+        break;
+    case FC::stopIndex:
+        // The timer stops first, so that no tick writes into the emptied output box.
+        timer1->stop();
+        text2[FC::inputIndex]->setText(QString());
+        text2[FC::outputIndex]->setText(QString());
+        break;
+    default:
+        break;
+    }
+}
+
+void Ostrevan::Text2_Change(int index)
+{
+    // Every tick writes the output box; only the input is measured.
+    if (index == FC::inputIndex)
+        excerpts.ResetExcerpt(text2[FC::inputIndex]->text());
+}
+
+void Ostrevan::Timer1_Timer()
+{
+    if (!timer1->isActive())
+        return;
+    text2[FC::outputIndex]->setText(excerpts.AdvanceExcerpt(text2[FC::inputIndex]->text()));
+}
