@@ -7,14 +7,15 @@
 void ExcerptAnimator::ResetExcerpt(const QString &inputText)
 {
     const qsizetype length = Graphemes::count(inputText);
-    current.inputLength = static_cast<qint32>(qMin<qsizetype>(length, std::numeric_limits<qint32>::max()));
+    current.inputLength
+        = static_cast<qint32>(qMin<qsizetype>(length, std::numeric_limits<qint32>::max()));
     if (current.inputLength <= 0)
         return;
 
     // The window admits 35 characters; a text whose centre would not fit the 16-bit position
     // is not measured rather than wrapped to a negative centre.
-    const qint32 centre = current.inputLength % 2 == 0 ? current.inputLength / 2
-                                                       : current.inputLength / 2 + 1;
+    const qint32 centre
+        = current.inputLength % 2 == 0 ? current.inputLength / 2 : current.inputLength / 2 + 1;
     if (centre > std::numeric_limits<qint16>::max())
         return;
 

@@ -1,17 +1,19 @@
 # Shared by ./run and ./test: installs what is missing, then configures and builds.
-# Sourced, not run; the caller sets BUILD_DIR and may add packages to EXTRA_PACKAGES.
+# Sourced, not run. The packages come from scripts/packages/*.txt: build.txt for every
+# command, the others for the commands that name them in PACKAGE_LISTS.
 
 set -euo pipefail
 
 PROJECT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$PROJECT_DIR/build}"
 
-REQUIRED_PACKAGES=(
-    cmake g++ make
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    fonts-liberation2 fontconfig
-    ${EXTRA_PACKAGES:-}
-)
+read_package_lists() {
+    local list
+    for list in build ${PACKAGE_LISTS:-}; do
+        grep -v '^[[:space:]]*\(#\|$\)' "$PROJECT_DIR/scripts/packages/$list.txt"
+    done
+}
+mapfile -t REQUIRED_PACKAGES < <(read_package_lists | sort -u)
 
 missing_packages() {
     local package
@@ -35,9 +37,11 @@ install_missing() {
         sudo=(sudo)
     fi
     echo "Installing: $(echo $missing)"
-    "${sudo[@]}" apt-get update -qq
+    # Another apt run may hold the lock for a while; wait for it rather than fail.
+    local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -qq)
+    "${apt[@]}" update
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq $missing >/dev/null
+    "${apt[@]}" install -y $missing >/dev/null
 }
 
 build_project() {

@@ -29,8 +29,10 @@ void TestExcerptAnimator::cycle_data()
     QTest::newRow("odd length starts from the middle one")
         << u"012345678"_s << qint16(5) << false
         << QStringList { u"4"_s, u"345"_s, u"23456"_s, u"1234567"_s, u"012345678"_s };
-    QTest::newRow("two characters show whole") << u"ab"_s << qint16(1) << true << QStringList { u"ab"_s };
-    QTest::newRow("one character shows whole") << u"a"_s << qint16(1) << false << QStringList { u"a"_s };
+    QTest::newRow("two characters show whole")
+        << u"ab"_s << qint16(1) << true << QStringList { u"ab"_s };
+    QTest::newRow("one character shows whole")
+        << u"a"_s << qint16(1) << false << QStringList { u"a"_s };
     QTest::newRow("Cyrillic counts letters, not bytes")
         << u"Скорост"_s << qint16(4) << false
         << QStringList { u"р"_s, u"оро"_s, u"корос"_s, u"Скорост"_s };

@@ -24,14 +24,14 @@ namespace {
 // The controls of one window, found by their object names as a user's tools would.
 struct Controls {
     explicit Controls(const Ostrevan &window)
-        : input(window.findChild<QLineEdit *>(u"Text2(0)"_s))
-        , output(window.findChild<QLineEdit *>(u"Text2(1)"_s))
-        , start(window.findChild<QPushButton *>(u"Command1(0)"_s))
-        , stop(window.findChild<QPushButton *>(u"Command1(1)"_s))
-        , list(window.findChild<QListWidget *>(u"List1"_s))
-        , assignment(window.findChild<QPlainTextEdit *>(u"Text1(0)"_s))
-        , spare(window.findChild<QPlainTextEdit *>(u"Text1(1)"_s))
-        , timer(window.findChild<QTimer *>(u"Timer1"_s))
+        : input(window.findChild<QLineEdit *>(u"Text2(0)"_s)),
+          output(window.findChild<QLineEdit *>(u"Text2(1)"_s)),
+          start(window.findChild<QPushButton *>(u"Command1(0)"_s)),
+          stop(window.findChild<QPushButton *>(u"Command1(1)"_s)),
+          list(window.findChild<QListWidget *>(u"List1"_s)),
+          assignment(window.findChild<QPlainTextEdit *>(u"Text1(0)"_s)),
+          spare(window.findChild<QPlainTextEdit *>(u"Text1(1)"_s)),
+          timer(window.findChild<QTimer *>(u"Timer1"_s))
     {
     }
 
@@ -44,7 +44,8 @@ struct Controls {
     {
         QListWidgetItem *item = list->item(row);
         list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
     }
 
     QLineEdit *input;
@@ -63,7 +64,8 @@ void type(QWidget *widget, const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+        QTest::sendKeyEvent(
+            QTest::Click, widget, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
         i += units - 1;
     }
 }
@@ -195,7 +197,8 @@ void TestOstrevan::controls()
     QCOMPARE(font.pointSize(), 12);
     QCOMPARE(font.weight(), QFont::Normal);
     QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
-    QVERIFY(QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Cyrillic));
+    QVERIFY(
+        QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Cyrillic));
     QCOMPARE(control->style(), window.style());
 
     if (auto *label = qobject_cast<QLabel *>(control)) {
@@ -219,7 +222,8 @@ void TestOstrevan::faces_data()
 
     for (const QString &label : { u"Label1(0)"_s, u"Label1(1)"_s, u"Label1(2)"_s, u"Label1(3)"_s })
         QTest::newRow(qPrintable(label)) << label << QPalette::Window << QColor(255, 192, 128);
-    QTest::newRow("Start is green") << u"Command1(0)"_s << QPalette::Button << QColor(128, 255, 128);
+    QTest::newRow("Start is green")
+        << u"Command1(0)"_s << QPalette::Button << QColor(128, 255, 128);
     QTest::newRow("Stop is red") << u"Command1(1)"_s << QPalette::Button << QColor(255, 0, 0);
 }
 
@@ -243,8 +247,8 @@ void TestOstrevan::speedList()
     Controls ui(window);
     QVERIFY(ui.complete());
 
-    const QStringList speeds { u"100"_s, u"200"_s, u"300"_s, u"400"_s, u"500"_s, u"600"_s,
-        u"700"_s, u"800"_s, u"900"_s };
+    const QStringList speeds { u"100"_s, u"200"_s, u"300"_s, u"400"_s, u"500"_s, u"600"_s, u"700"_s,
+        u"800"_s, u"900"_s };
     QCOMPARE(ui.list->count(), speeds.size());
     for (int row = 0; row < ui.list->count(); ++row) {
         QCOMPARE(ui.list->item(row)->text(), speeds.at(row));
@@ -443,7 +447,8 @@ void TestOstrevan::editingRestartsFromTheNewCentre()
     QVERIFY(ui.timer->isActive());
 
     type(ui.input, u"Скорост"_s);
-    QCOMPARE(ticks(window, ui, 5), (QStringList { u"р"_s, u"оро"_s, u"корос"_s, u"Скорост"_s, u"р"_s }));
+    QCOMPARE(
+        ticks(window, ui, 5), (QStringList { u"р"_s, u"оро"_s, u"корос"_s, u"Скорост"_s, u"р"_s }));
 }
 
 void TestOstrevan::stopEmptiesBothBoxesAndHaltsTheTicks()

@@ -90,9 +90,8 @@ inline constexpr QStringView listObjectName = u"List1";
 inline constexpr Twips listGeometry { 2640, 2160, 1335, 915 };
 inline constexpr int listTabIndex = 7;
 // The tick period in milliseconds. Each item also carries the integer 0, which nothing reads.
-inline constexpr std::array<QStringView, 9> speedItems {
-    u"100", u"200", u"300", u"400", u"500", u"600", u"700", u"800", u"900"
-};
+inline constexpr std::array<QStringView, 9> speedItems { u"100", u"200", u"300", u"400", u"500",
+    u"600", u"700", u"800", u"900" };
 inline constexpr int speedItemValue = 0;
 
 struct TextAreaSpec {

@@ -63,9 +63,7 @@ qsizetype commonSuffix(QStringView a, QStringView b, qsizetype limit)
 } // namespace
 
 InputLimitValidator::InputLimitValidator(int maxCharacters, QLineEdit *box)
-    : QValidator(box)
-    , maxCharacters(maxCharacters)
-    , accepted(box->text())
+    : QValidator(box), maxCharacters(maxCharacters), accepted(box->text())
 {
     connect(box, &QLineEdit::textChanged, this, [this](const QString &text) { accepted = text; });
 }

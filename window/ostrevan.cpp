@@ -34,13 +34,14 @@ void paintBackground(QWidget *widget, QPalette::ColorRole role, const FC::Rgb &r
 Ostrevan::Ostrevan(QWidget *parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint)
-    , fixedStyle(new FaceStyle)
+            | Qt::WindowCloseButtonHint),
+      fixedStyle(new FaceStyle)
 {
     setObjectName(FC::windowObjectName.toString());
     setWindowTitle(FC::windowCaption.toString());
     setWindowIcon(QIcon(FC::iconResource.toString()));
-    setFixedSize(FC::clientWidthTwips / FC::twipsPerPixel, FC::clientHeightTwips / FC::twipsPerPixel);
+    setFixedSize(
+        FC::clientWidthTwips / FC::twipsPerPixel, FC::clientHeightTwips / FC::twipsPerPixel);
 
     QFont font(FC::fontFamily.toString(), FC::fontPointSize, QFont::Normal, false);
     font.setUnderline(false);
@@ -159,9 +160,11 @@ void Ostrevan::connectHandlers()
 {
     connect(list1, &QListWidget::currentRowChanged, this, &Ostrevan::List1_Click);
     for (int index = 0; index < static_cast<int>(command1.size()); ++index)
-        connect(command1[index], &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
+        connect(
+            command1[index], &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
     for (int index = 0; index < static_cast<int>(text2.size()); ++index)
-        connect(text2[index], &QLineEdit::textChanged, this, [this, index] { Text2_Change(index); });
+        connect(
+            text2[index], &QLineEdit::textChanged, this, [this, index] { Text2_Change(index); });
     connect(timer1, &QTimer::timeout, this, &Ostrevan::Timer1_Timer);
 }
 
@@ -185,8 +188,8 @@ void Ostrevan::ApplySpeed()
     const double milliseconds = selected->text().toDouble(&isNumber);
     if (!isNumber)
         return;
-    const long rounded = std::lround(std::clamp(milliseconds, 0.0,
-        static_cast<double>(std::numeric_limits<qint16>::max())));
+    const long rounded = std::lround(
+        std::clamp(milliseconds, 0.0, static_cast<double>(std::numeric_limits<qint16>::max())));
     timer1->setInterval(static_cast<int>(rounded));
 }
 

@@ -1,7 +1,6 @@
 #include "speedlist.h"
 
-SpeedList::SpeedList(QWidget *parent)
-    : QListWidget(parent)
+SpeedList::SpeedList(QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
