@@ -7,6 +7,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(OSTREVAN_APP_ID));
     QApplication::setWindowIcon(QIcon(FixedContent::iconResource.toString()));
 
     Ostrevan window;

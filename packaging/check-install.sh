@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix, validates the desktop entry and the AppStream
+# metadata, builds the Debian package and inspects it. Usage: check-install.sh BUILD_DIR APP_ID CPACK
+set -euo pipefail
+
+build_dir=$1
+app_id=$2
+cpack=$3
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+prefix="$scratch/prefix"
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+
+expected_files="bin/ostrevan
+share/applications/$app_id.desktop
+share/doc/ostrevan/changelog.gz
+share/doc/ostrevan/copyright
+share/icons/hicolor/32x32/apps/$app_id.png
+share/icons/hicolor/scalable/apps/$app_id.svg
+share/man/man1/ostrevan.1.gz
+share/metainfo/$app_id.metainfo.xml"
+installed_files="$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+[ "$installed_files" = "$expected_files" ] \
+    || fail "installed files differ:"$'\n'"$(diff <(echo "$expected_files") <(echo "$installed_files"))"
+[ -x "$prefix/bin/ostrevan" ] || fail "bin/ostrevan is not executable"
+
+desktop="$prefix/share/applications/$app_id.desktop"
+validation="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $validation"
+[ -z "$validation" ] || fail "desktop-file-validate reports: $validation"
+for entry in "Name=Ostrevan" "Categories=Education;" "Icon=$app_id" "Exec=ostrevan"; do
+    grep -qx "$entry" "$desktop" || fail "desktop entry lacks $entry"
+done
+grep -q '^Comment=.' "$desktop" || fail "desktop entry lacks an English Comment"
+grep -q '^Comment\[bg\]=.' "$desktop" || fail "desktop entry lacks a Bulgarian Comment"
+
+metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 \
+    || fail "appstreamcli: $(cat "$scratch/appstream.log")"
+grep -Eq '^(E|W):' "$scratch/appstream.log" && fail "appstreamcli: $(cat "$scratch/appstream.log")"
+for element in "<id>$app_id</id>" "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+    '<summary xml:lang="bg">' '<p xml:lang="bg">' '<project_license>' '<content_rating' \
+    'docs/screenshot.png</image>'; do
+    grep -qF "$element" "$metainfo" || fail "metainfo lacks $element"
+done
+
+(cd "$scratch" && "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1) \
+    || fail "cpack: $(cat "$scratch/cpack.log")"
+package="$(find "$scratch" -maxdepth 1 -name 'ostrevan_*.deb')"
+[ -n "$package" ] || fail "cpack made no package"
+
+depends="$(dpkg-deb --field "$package" Depends)"
+for dependency in fonts-liberation2 libqt6widgets6 libqt6gui6 libqt6core6; do
+    [[ "$depends" == *"$dependency"* ]] || fail "package does not depend on $dependency: $depends"
+done
+dpkg-deb --info "$package" >/dev/null
+contents="$(dpkg-deb --contents "$package" | awk '{print $NF}' | grep -v '/$')"
+packaged_files="$(echo "$contents" | sed 's|^\./usr/||' | LC_ALL=C sort)"
+[ "$packaged_files" = "$expected_files" ] \
+    || fail "packaged files differ:"$'\n'"$(diff <(echo "$expected_files") <(echo "$packaged_files"))"
+
+lintian --fail-on error,warning "$package" >"$scratch/lintian.log" 2>&1 \
+    || fail "lintian: $(cat "$scratch/lintian.log")"
+
+echo "installed, validated and packaged: $(basename "$package")"
