@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -127,6 +129,7 @@ private slots:
     void startTwiceRestartsTheCycle();
     void writingTheOutputMeasuresNothing();
     void unmeasuredTicksShowNothingUntilATextIsTyped();
+    void rightToLeftMessageIsCutInLogicalOrderAndCentred();
     void realTimerTicksWhileRunningOnly();
     void closingWhileRunningEndsTheProgram();
 };
@@ -597,6 +600,50 @@ void TestOstrevan::unmeasuredTicksShowNothingUntilATextIsTyped()
 
     QTest::keyClicks(ui.input, u"abc"_s);
     QCOMPARE(ticks(window, ui, 3), (QStringList { u"b"_s, u"abc"_s, u"b"_s }));
+}
+
+void TestOstrevan::rightToLeftMessageIsCutInLogicalOrderAndCentred()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // "Peace to you", pointed: eight characters, some of them a letter with its vowel marks.
+    const QString message = u"שָׁלוֹם לָכֶם"_s;
+    ui.input->clear();
+    type(ui.input, message);
+    QCOMPARE(ui.input->text(), message);
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    QCOMPARE(window.animator().state(), (ExcerptState { 8, 4, true, 0 }));
+
+    // The box places its text when it paints.
+    const auto cursorX = [&ui](int position) {
+        ui.output->setCursorPosition(position);
+        ui.output->repaint();
+        return ui.output->inputMethodQuery(Qt::ImCursorRectangle).toRectF().center().x();
+    };
+    const QStringList cycle { u"ם "_s, u"וֹם לָ"_s, u"לוֹם לָכֶ"_s, message, u"ם "_s };
+    for (const QString &excerpt : cycle) {
+        window.Timer1_Timer();
+        QCOMPARE(ui.output->text(), excerpt);
+        QCOMPARE(ui.output->alignment(), Qt::AlignCenter);
+
+        QTextLayout layout(excerpt, ui.output->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns())
+            QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(excerpt));
+
+        // Read from right to left, the excerpt starts at its right edge and ends at its left
+        // one, and the two lie evenly about the middle of the box.
+        const qreal start = cursorX(0);
+        const qreal end = cursorX(excerpt.size());
+        QVERIFY2(start > end, qPrintable(excerpt));
+        QVERIFY2(qAbs(start + end - ui.output->width()) <= 2, qPrintable(excerpt));
+    }
 }
 
 void TestOstrevan::realTimerTicksWhileRunningOnly()
