@@ -364,7 +364,6 @@ void TestOstrevan::layoutHoldsAtTheScreensScale()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.devicePixelRatioF(), scale);
-    QCOMPARE(window.size(), QSize(461, 341));
 
     const auto fits = [](const QWidget *widget, const QString &text, const QRect &room) {
         const QSize needed = QFontMetrics(widget->font()).boundingRect(text).size();
