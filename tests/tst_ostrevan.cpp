@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,8 +14,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -112,7 +115,8 @@ private slots:
     void faces();
     void speedList();
     void assignmentBox();
-    void focusStartsInTheAssignmentAndTabWalksTheOrder();
+    void keyboardAloneWorksTheWindow();
+    void layoutHoldsAtTheScreensScale();
     void typingStopsAtTheLimit();
     void paste_data();
     void paste();
@@ -125,6 +129,7 @@ private slots:
     void startTwiceRestartsTheCycle();
     void writingTheOutputMeasuresNothing();
     void unmeasuredTicksShowNothingUntilATextIsTyped();
+    void rightToLeftMessageIsCutInLogicalOrderAndCentred();
     void realTimerTicksWhileRunningOnly();
     void closingWhileRunningEndsTheProgram();
 };
@@ -144,7 +149,12 @@ void TestOstrevan::window()
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!window.windowIcon().isNull());
-    QCOMPARE(window.windowIcon().availableSizes(), QList<QSize> { QSize(32, 32) });
+    // At its own size the icon is the hand-drawn picture, pixel for pixel.
+    QCOMPARE(window.windowIcon()
+                 .pixmap(QSize(32, 32), 1.0)
+                 .toImage()
+                 .convertToFormat(QImage::Format_ARGB32),
+        QImage(u":/assets/ostrevan.png"_s).convertToFormat(QImage::Format_ARGB32));
     QVERIFY(window.autoFillBackground());
     QCOMPARE(window.palette().color(QPalette::Window), QColor(192, 192, 255));
     const auto *style = qobject_cast<const QProxyStyle *>(window.style());
@@ -299,7 +309,7 @@ void TestOstrevan::assignmentBox()
     QVERIFY(!ui.spare->isVisible());
 }
 
-void TestOstrevan::focusStartsInTheAssignmentAndTabWalksTheOrder()
+void TestOstrevan::keyboardAloneWorksTheWindow()
 {
     Ostrevan window;
     Controls ui(window);
@@ -308,12 +318,79 @@ void TestOstrevan::focusStartsInTheAssignmentAndTabWalksTheOrder()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(QApplication::focusWidget(), ui.assignment);
 
-    const QList<QWidget *> order { ui.input, ui.start, ui.output, ui.stop, ui.list, ui.assignment };
-    for (QWidget *expected : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), expected);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    const QList<QWidget *> order { ui.assignment, ui.input, ui.start, ui.output, ui.stop, ui.list };
+    for (qsizetype step = 1; step <= order.size(); ++step) {
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order.at(step % order.size()));
+    }
+    for (qsizetype step = order.size() - 1; step >= 0; --step) {
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), order.at(step));
     }
     QCOMPARE(ui.assignment->toPlainText().count(u'\t'), 0);
+
+    ui.start->setFocus();
+    press(Qt::Key_Space);
+    QVERIFY(ui.timer->isActive());
+    QCOMPARE(window.animator().state().centrePos, qint16(5));
+
+    ui.list->setFocus();
+    const QList<std::pair<Qt::Key, int>> listKeys { { Qt::Key_Down, 1 }, { Qt::Key_End, 8 },
+        { Qt::Key_Up, 7 }, { Qt::Key_Home, 0 } };
+    for (const auto &[key, row] : listKeys) {
+        press(key);
+        QCOMPARE(ui.list->selectedItems(), QList<QListWidgetItem *> { ui.list->item(row) });
+        QCOMPARE(ui.timer->interval(), (row + 1) * 100);
+    }
+
+    ui.stop->setFocus();
+    press(Qt::Key_Space);
+    QVERIFY(!ui.timer->isActive());
+    QCOMPARE(ui.input->text(), QString());
+}
+
+void TestOstrevan::layoutHoldsAtTheScreensScale()
+{
+    // Runs with the rest at 100 %, and again on its own at 150 % and 200 % (QT_SCALE_FACTOR).
+    const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+        ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+        : 1.0;
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.devicePixelRatioF(), scale);
+
+    const auto fits = [](const QWidget *widget, const QString &text, const QRect &room) {
+        const QSize needed = QFontMetrics(widget->font()).boundingRect(text).size();
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    };
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        QVERIFY2(fits(label, label->text(), label->contentsRect()), qPrintable(label->text()));
+    for (const QPushButton *button : { ui.start, ui.stop }) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect room
+            = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        QVERIFY2(fits(button, button->text(), room), qPrintable(button->text()));
+    }
+    const int frame = ui.input->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    for (const QLineEdit *box : { ui.input, ui.output })
+        QVERIFY(QFontMetrics(box->font()).height() <= box->height() - 2 * frame);
+    for (int row = 0; row < ui.list->count(); ++row) {
+        const QListWidgetItem *item = ui.list->item(row);
+        QVERIFY2(
+            fits(ui.list, item->text(), ui.list->visualItemRect(item)), qPrintable(item->text()));
+    }
+
+    // The icon is drawn at the screen's own density, not blown up from the 32 x 32 picture.
+    const QPixmap icon = window.windowIcon().pixmap(QSize(32, 32), scale);
+    QCOMPARE(icon.size(), QSize(32, 32) * scale);
+    QCOMPARE(icon.deviceIndependentSize(), QSizeF(32, 32));
 }
 
 void TestOstrevan::typingStopsAtTheLimit()
@@ -522,6 +599,50 @@ void TestOstrevan::unmeasuredTicksShowNothingUntilATextIsTyped()
 
     QTest::keyClicks(ui.input, u"abc"_s);
     QCOMPARE(ticks(window, ui, 3), (QStringList { u"b"_s, u"abc"_s, u"b"_s }));
+}
+
+void TestOstrevan::rightToLeftMessageIsCutInLogicalOrderAndCentred()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // "Peace to you", pointed: eight characters, some of them a letter with its vowel marks.
+    const QString message = u"שָׁלוֹם לָכֶם"_s;
+    ui.input->clear();
+    type(ui.input, message);
+    QCOMPARE(ui.input->text(), message);
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    QCOMPARE(window.animator().state(), (ExcerptState { 8, 4, true, 0 }));
+
+    // The box places its text when it paints.
+    const auto cursorX = [&ui](int position) {
+        ui.output->setCursorPosition(position);
+        ui.output->repaint();
+        return ui.output->inputMethodQuery(Qt::ImCursorRectangle).toRectF().center().x();
+    };
+    const QStringList cycle { u"ם "_s, u"וֹם לָ"_s, u"לוֹם לָכֶ"_s, message, u"ם "_s };
+    for (const QString &excerpt : cycle) {
+        window.Timer1_Timer();
+        QCOMPARE(ui.output->text(), excerpt);
+        QCOMPARE(ui.output->alignment(), Qt::AlignCenter);
+
+        QTextLayout layout(excerpt, ui.output->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns())
+            QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(excerpt));
+
+        // Read from right to left, the excerpt starts at its right edge and ends at its left
+        // one, and the two lie evenly about the middle of the box.
+        const qreal start = cursorX(0);
+        const qreal end = cursorX(excerpt.size());
+        QVERIFY2(start > end, qPrintable(excerpt));
+        QVERIFY2(qAbs(start + end - ui.output->width()) <= 2, qPrintable(excerpt));
+    }
 }
 
 void TestOstrevan::realTimerTicksWhileRunningOnly()

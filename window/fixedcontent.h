@@ -41,6 +41,8 @@ inline constexpr int fontPointSize = 12;
 
 // The picture is embedded, so the program needs no installed file for it.
 inline constexpr QStringView iconResource = u":/assets/ostrevan.png";
+// The same picture drawn to scale, for every size but the 32 x 32 one.
+inline constexpr QStringView scalableIconResource = u":/assets/ostrevan.svg";
 
 struct LabelSpec {
     QStringView objectName;
@@ -130,5 +132,24 @@ QString assignmentText();
 
 inline constexpr QStringView timerObjectName = u"Timer1";
 inline constexpr int timerInitialIntervalMs = 1200;
+
+// What assistive technology tells a listener. Each box is named by the label beside it, which is
+// also the label's buddy; the buttons are named by their captions.
+inline constexpr int inputLabelIndex = 1;
+inline constexpr int outputLabelIndex = 2;
+inline constexpr int listLabelIndex = 3;
+// %1 is the input's limit in characters.
+inline constexpr QStringView inputDescription
+    = u"Текстът на рекламното послание, до %1 знака. Всяка промяна започва анимацията отначало.";
+// The output changes at every tick; its description holds the whole message, so that a listener
+// gets it without following the ticks. %1 is the message.
+inline constexpr QStringView outputDescription = u"Цялото послание: %1";
+inline constexpr std::array<QStringView, 2> buttonDescriptions {
+    u"Започва анимацията на текста от входа.",
+    u"Спира анимацията и изчиства входа и изхода.",
+};
+inline constexpr QStringView listDescription
+    = u"Времето между две стъпки на анимацията, в милисекунди.";
+inline constexpr QStringView assignmentName = u"Задание";
 
 } // namespace FixedContent

@@ -3,6 +3,7 @@
 #include "facestyle.h"
 #include "fixedcontent.h"
 #include "inputlimitvalidator.h"
+#include "ostrevanicon.h"
 #include "speedlist.h"
 
 #include <QIcon>
@@ -39,7 +40,7 @@ Ostrevan::Ostrevan(QWidget *parent)
 {
     setObjectName(FC::windowObjectName.toString());
     setWindowTitle(FC::windowCaption.toString());
-    setWindowIcon(QIcon(FC::iconResource.toString()));
+    setWindowIcon(ostrevanIcon());
     setFixedSize(
         FC::clientWidthTwips / FC::twipsPerPixel, FC::clientHeightTwips / FC::twipsPerPixel);
 
@@ -54,6 +55,7 @@ Ostrevan::Ostrevan(QWidget *parent)
 
     createControls();
     applyTabOrder();
+    nameForAssistiveTechnology();
 
     // The window draws with a style of its own, so that no desktop theme repaints the label
     // and button faces in colours of its own.
@@ -156,6 +158,34 @@ void Ostrevan::applyTabOrder()
     byTabIndex.begin()->second->setFocus(Qt::OtherFocusReason);
 }
 
+void Ostrevan::nameForAssistiveTechnology()
+{
+    const auto nameByLabel = [this](int labelIndex, QWidget *box) {
+        label1[labelIndex]->setBuddy(box);
+        box->setAccessibleName(label1[labelIndex]->text());
+    };
+    nameByLabel(FC::inputLabelIndex, text2[FC::inputIndex]);
+    nameByLabel(FC::outputLabelIndex, text2[FC::outputIndex]);
+    nameByLabel(FC::listLabelIndex, list1);
+
+    text2[FC::inputIndex]->setAccessibleDescription(
+        FC::inputDescription.toString().arg(FC::inputMaxCharacters));
+    describeMessage();
+    for (std::size_t i = 0; i < command1.size(); ++i) {
+        command1[i]->setAccessibleName(command1[i]->text());
+        command1[i]->setAccessibleDescription(FC::buttonDescriptions[i].toString());
+    }
+    list1->setAccessibleDescription(FC::listDescription.toString());
+    text1[FC::assignmentIndex]->setAccessibleName(FC::assignmentName.toString());
+}
+
+void Ostrevan::describeMessage()
+{
+    const QString message = text2[FC::inputIndex]->text();
+    text2[FC::outputIndex]->setAccessibleDescription(
+        message.isEmpty() ? QString() : FC::outputDescription.toString().arg(message));
+}
+
 void Ostrevan::connectHandlers()
 {
     connect(list1, &QListWidget::currentRowChanged, this, &Ostrevan::List1_Click);
@@ -165,6 +195,7 @@ void Ostrevan::connectHandlers()
     for (int index = 0; index < static_cast<int>(text2.size()); ++index)
         connect(
             text2[index], &QLineEdit::textChanged, this, [this, index] { Text2_Change(index); });
+    connect(text2[FC::inputIndex], &QLineEdit::textChanged, this, &Ostrevan::describeMessage);
     connect(timer1, &QTimer::timeout, this, &Ostrevan::Timer1_Timer);
 }
 

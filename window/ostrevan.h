@@ -36,6 +36,8 @@ private:
     void createControls();
     void connectHandlers();
     void applyTabOrder();
+    void nameForAssistiveTechnology();
+    void describeMessage();
     void ApplySpeed();
 
     QStyle *fixedStyle;
