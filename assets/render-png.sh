@@ -6,4 +6,4 @@ cd "$(dirname "$0")"
 scratch="$(mktemp)"
 trap 'rm -f "$scratch"' EXIT
 rsvg-convert -w 32 -h 32 ostrevan.svg -o "$scratch"
-convert "$scratch" -define png:color-type=3 PNG8:ostrevan.png
+convert "$scratch" -strip -define png:color-type=3 PNG8:ostrevan.png

@@ -149,12 +149,13 @@ void TestOstrevan::window()
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!window.windowIcon().isNull());
-    // At its own size the icon is the hand-drawn picture, pixel for pixel.
+    // At its own size the icon is the hand-drawn picture, pixel for pixel; premultiplied, so that
+    // only what shows is compared, not the colour hidden under a transparent pixel.
     QCOMPARE(window.windowIcon()
                  .pixmap(QSize(32, 32), 1.0)
                  .toImage()
-                 .convertToFormat(QImage::Format_ARGB32),
-        QImage(u":/assets/ostrevan.png"_s).convertToFormat(QImage::Format_ARGB32));
+                 .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        QImage(u":/assets/ostrevan.png"_s).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     QVERIFY(window.autoFillBackground());
     QCOMPARE(window.palette().color(QPalette::Window), QColor(192, 192, 255));
     const auto *style = qobject_cast<const QProxyStyle *>(window.style());
