@@ -9,6 +9,5 @@ if(OSTREVAN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
     set(OSTREVAN_TEST_ENVIRONMENT
         "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1"
-        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-        "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0")
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
