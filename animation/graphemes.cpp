@@ -26,8 +26,12 @@ QList<qsizetype> ends(QStringView text)
     std::vector<bool> isEnd(text.size() + 1, false);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     for (qsizetype boundary = finder.toNextBoundary(); boundary != -1;
-         boundary = finder.toNextBoundary())
-        isEnd[boundary] = true;
+         boundary = finder.toNextBoundary()) {
+        // Qt 6.4 breaks between the two halves of a surrogate pair where an emoji follows
+        // Indic or Thai text; a character is at least a whole code point.
+        isEnd[boundary] = boundary == text.size() || !text[boundary - 1].isHighSurrogate()
+            || !text[boundary].isLowSurrogate();
+    }
 
     // A flag is a pair of regional indicators, paired from the start of their run, and nothing
     // else decides between two of them. Qt 6.4 pairs them wrongly after an emoji, so the pairs

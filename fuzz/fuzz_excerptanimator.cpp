@@ -69,8 +69,9 @@ bool isRegionalIndicatorAt(const QString &text, qsizetype at)
     return codePoint >= 0x1F1E6 && codePoint <= 0x1F1FF;
 }
 
-// Where the characters of text end: Qt's boundaries asked for one position at a time, except
-// between two regional indicators, which pair into flags from the start of their run.
+// Where the characters of text end: Qt's boundaries asked for one position at a time, never
+// inside a code point, and between two regional indicators the pairing into flags from the
+// start of their run.
 QList<qsizetype> characterEnds(const QString &text)
 {
     QList<qsizetype> ends;
@@ -85,14 +86,14 @@ QList<qsizetype> characterEnds(const QString &text)
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     for (qsizetype at = 1; at <= text.size(); ++at) {
         bool isEnd = false;
-        if (indicatorsBefore[at] > 0 && isRegionalIndicatorAt(text, at)) {
+        if (at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate()) {
+            isEnd = false;
+        } else if (indicatorsBefore[at] > 0 && isRegionalIndicatorAt(text, at)) {
             isEnd = indicatorsBefore[at] % 2 == 0;
         } else {
             finder.setPosition(at);
             isEnd = finder.isAtBoundary();
         }
-        if (at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate())
-            check(!isEnd, "a character never ends between the two halves of a surrogate pair");
         if (isEnd)
             ends.append(at);
     }

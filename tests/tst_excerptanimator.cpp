@@ -86,6 +86,8 @@ void TestExcerptAnimator::cycle_data()
     QTest::newRow("a flag right after an emoji stays whole")
         << (grinning + flag + flag) << qint16(2) << false
         << QStringList { flag, grinning + flag + flag };
+    QTest::newRow("an emoji after a Devanagari letter is never cut in half")
+        << (u"\u0915"_s + grinning) << qint16(1) << true << QStringList { u"\u0915"_s + grinning };
     QTest::newRow("a lone surrogate is a character of its own, never half a pair")
         << (u"a"_s + QChar(0xD83D) + toned) << qint16(2) << false
         << QStringList { QString(QChar(0xD83D)), u"a"_s + QChar(0xD83D) + toned };
