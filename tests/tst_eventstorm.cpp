@@ -177,7 +177,8 @@ private:
         static const QStringList odd { u"\t"_s, u"\n"_s, u"\r"_s, u"\r\n"_s, u"\u0001"_s,
             u"\u001B"_s, u"\u007F"_s, u"\u0085"_s, u"\u2028"_s, u"\u2029"_s, u"\u200B"_s,
             u"\u200D"_s, u"\uFE0F"_s, u"\u0301"_s, u"\U0001F3FD"_s, u"\U0001F1E7"_s,
-            QString(QChar(0xD83D)), QString(QChar(0xDC00)) };
+            QString(QChar(0xD83D)), QString(QChar(0xDC00)), u"\u0915"_s, u"\u093F"_s, u"\u0E01"_s,
+            u"\u0E33"_s };
         return odd.at(below(static_cast<int>(odd.size())));
     }
 
