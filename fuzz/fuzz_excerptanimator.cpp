@@ -85,12 +85,12 @@ QList<qsizetype> characterEnds(const QString &text)
 
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     for (qsizetype at = 1; at <= text.size(); ++at) {
+        const bool insideCodePoint
+            = at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
         bool isEnd = false;
-        if (at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate()) {
-            isEnd = false;
-        } else if (indicatorsBefore[at] > 0 && isRegionalIndicatorAt(text, at)) {
+        if (indicatorsBefore[at] > 0 && isRegionalIndicatorAt(text, at)) {
             isEnd = indicatorsBefore[at] % 2 == 0;
-        } else {
+        } else if (!insideCodePoint) {
             finder.setPosition(at);
             isEnd = finder.isAtBoundary();
         }
