@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -9,6 +10,9 @@
 namespace Graphemes {
 
 qsizetype count(QStringView text);
+
+// Where each character of text ends, in code units, in order; the last is text.size().
+QList<qsizetype> ends(QStringView text);
 
 // The whole characters first .. first + count - 1 (0-based) of text, cut short at its end;
 // empty when first lies beyond the last character.

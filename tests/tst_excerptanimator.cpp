@@ -1,8 +1,31 @@
+#include "charactersets.h"
 #include "excerptanimator.h"
+#include "excerptmodel.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Empty when the animator's state is the model's, else what differs.
+QString stateMismatch(const ExcerptState &state, const ExcerptModel &model)
+{
+    if (state.inputLength == model.inputLength && state.centrePos == model.centrePos
+        && state.isEvenLength == model.isEvenLength && state.excerptStep == model.excerptStep)
+        return {};
+    return u"state {%1, %2, %3, %4}, the rule says {%5, %6, %7, %8}"_s.arg(state.inputLength)
+        .arg(state.centrePos)
+        .arg(state.isEvenLength)
+        .arg(state.excerptStep)
+        .arg(model.inputLength)
+        .arg(model.centrePos)
+        .arg(model.isEvenLength)
+        .arg(model.excerptStep);
+}
+
+} // namespace
 
 class TestExcerptAnimator : public QObject {
     Q_OBJECT
@@ -14,6 +37,10 @@ private slots:
     void unmeasuredTickReturnsNothing();
     void remeasuringMidCycleRestartsFromTheNewCentre();
     void textChangedWithoutRemeasureIsCutShort();
+
+    void agreesWithThePlainRuleAtEveryLength_data();
+    void agreesWithThePlainRuleAtEveryLength();
+    void agreesWithThePlainRuleInRandomInterleavings();
 };
 
 void TestExcerptAnimator::cycle_data()
@@ -55,6 +82,12 @@ void TestExcerptAnimator::cycle_data()
     QTest::newRow("emoji with modifier, flag and family are single characters")
         << (toned + flag + family + u"x"_s) << qint16(2) << true
         << QStringList { flag + family, toned + flag + family + u"x"_s };
+    const QString grinning = u"\U0001F600"_s;
+    QTest::newRow("a flag right after an emoji stays whole")
+        << (grinning + flag + flag) << qint16(2) << false
+        << QStringList { flag, grinning + flag + flag };
+    QTest::newRow("an emoji after a Devanagari letter is never cut in half")
+        << (u"\u0915"_s + grinning) << qint16(1) << true << QStringList { u"\u0915"_s + grinning };
     QTest::newRow("a lone surrogate is a character of its own, never half a pair")
         << (u"a"_s + QChar(0xD83D) + toned) << qint16(2) << false
         << QStringList { QString(QChar(0xD83D)), u"a"_s + QChar(0xD83D) + toned };
@@ -129,6 +162,98 @@ void TestExcerptAnimator::textChangedWithoutRemeasureIsCutShort()
     animator.ResetExcerpt(u"0123456789"_s);
     QCOMPARE(animator.AdvanceExcerpt(u"abcd"_s), QString());
     QCOMPARE(animator.AdvanceExcerpt(u"abcd"_s), u"d"_s);
+}
+
+void TestExcerptAnimator::agreesWithThePlainRuleAtEveryLength_data()
+{
+    QTest::addColumn<QStringList>("pool");
+
+    QTest::newRow("ASCII") << CharacterSets::ascii();
+    QTest::newRow("Cyrillic") << CharacterSets::cyrillic();
+    QTest::newRow("letters with combining accents") << CharacterSets::combiningAccents();
+    QTest::newRow("emoji with modifiers and joiners") << CharacterSets::emoji();
+    QTest::newRow("flags") << CharacterSets::flags();
+    QTest::newRow("right-to-left letters") << CharacterSets::rightToLeft();
+    QTest::newRow("all kinds mixed") << CharacterSets::mixed();
+}
+
+// Every length the input box admits, a whole cycle and the first step of the next.
+void TestExcerptAnimator::agreesWithThePlainRuleAtEveryLength()
+{
+    QFETCH(QStringList, pool);
+
+    constexpr quint32 seed = 20240611;
+    constexpr int textsPerLength = 40;
+    QRandomGenerator random(seed);
+    for (int length = 0; length <= 35; ++length) {
+        for (int sample = 0; sample < textsPerLength; ++sample) {
+            const QStringList characters = CharacterSets::randomText(random, pool, length);
+            const QString text = characters.join(QString());
+            const QString where
+                = u"seed %1, %2 characters, text %3 \"%4\""_s.arg(seed).arg(length).arg(sample).arg(
+                    text);
+
+            ExcerptAnimator animator;
+            ExcerptModel model;
+            animator.ResetExcerpt(text);
+            model.reset(characters);
+            QString mismatch = stateMismatch(animator.state(), model);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(where + u": "_s + mismatch));
+
+            for (int tick = 0; tick <= model.centrePos; ++tick) {
+                const QString shown = animator.AdvanceExcerpt(text);
+                const QString expected = model.advance(characters);
+                mismatch = shown == expected
+                    ? stateMismatch(animator.state(), model)
+                    : u"shows \"%1\", the rule says \"%2\""_s.arg(shown, expected);
+                QVERIFY2(mismatch.isEmpty(),
+                    qPrintable(where + u", tick %1: "_s.arg(tick + 1) + mismatch));
+            }
+        }
+    }
+}
+
+// Reset and Advance in any order, from the unmeasured start, with empty texts among the others
+// and ticks on texts that were never measured.
+void TestExcerptAnimator::agreesWithThePlainRuleInRandomInterleavings()
+{
+    constexpr quint32 seed = 77031;
+    constexpr int sequences = 2000;
+    constexpr int operationsPerSequence = 60;
+    QRandomGenerator random(seed);
+    const QStringList pool = CharacterSets::mixed();
+
+    for (int sequence = 0; sequence < sequences; ++sequence) {
+        ExcerptAnimator animator;
+        ExcerptModel model;
+        QStringList characters;
+        for (int operation = 0; operation < operationsPerSequence; ++operation) {
+            if (random.bounded(4) == 0) {
+                const int length = random.bounded(5) == 0 ? 0 : random.bounded(1, 36);
+                characters = CharacterSets::randomText(random, pool, length);
+            }
+            const QString text = characters.join(QString());
+            const bool reset = random.bounded(3) == 0;
+            QString mismatch;
+            if (reset) {
+                animator.ResetExcerpt(text);
+                model.reset(characters);
+                mismatch = stateMismatch(animator.state(), model);
+            } else {
+                const QString shown = animator.AdvanceExcerpt(text);
+                const QString expected = model.advance(characters);
+                mismatch = shown == expected
+                    ? stateMismatch(animator.state(), model)
+                    : u"shows \"%1\", the rule says \"%2\""_s.arg(shown, expected);
+            }
+            QVERIFY2(mismatch.isEmpty(),
+                qPrintable(u"seed %1, sequence %2, operation %3 (%4 \"%5\"): "_s.arg(seed)
+                               .arg(sequence)
+                               .arg(operation)
+                               .arg(reset ? u"ResetExcerpt"_s : u"AdvanceExcerpt"_s, text)
+                    + mismatch));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExcerptAnimator)

@@ -432,6 +432,14 @@ void TestOstrevan::paste_data()
     QTest::newRow("an emoji is never cut from its modifier")
         << thirty.left(33 - 30 + 30) << 30 << (toned + toned + toned + toned + toned + toned)
         << (thirty + toned + toned + toned + toned + toned);
+    const QString grinning = u"\U0001F600"_s;
+    const QString flag = u"\U0001F1E7\U0001F1EC"_s;
+    QTest::newRow("a flag right after an emoji is never cut in half")
+        << (thirty + u"ab"_s + grinning) << 34 << (flag + flag + flag)
+        << (thirty + u"ab"_s + grinning + flag + flag);
+    QTest::newRow("an emoji after a Devanagari letter is never cut in half")
+        << (thirty + u"abc\u0915"_s) << 34 << (grinning + grinning)
+        << (thirty + u"abc\u0915"_s + grinning);
     QTest::newRow("a paste that cannot fit changes nothing")
         << (thirty + u"45678"_s) << 35 << u"z"_s << (thirty + u"45678"_s);
     QTest::newRow("line breaks and tabs become spaces")

@@ -3,7 +3,6 @@
 #include "graphemes.h"
 
 #include <QLineEdit>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -82,12 +81,13 @@ QValidator::State InputLimitValidator::validate(QString &input, int &pos) const
     const qsizetype insertedEnd = input.size() - suffix;
 
     QList<qsizetype> cuts { prefix };
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, input);
-    finder.setPosition(prefix);
-    for (qsizetype boundary = finder.toNextBoundary();
-         boundary != -1 && boundary <= insertedEnd && cuts.size() <= maxCharacters + 1;
-         boundary = finder.toNextBoundary())
-        cuts.append(boundary);
+    for (const qsizetype end : Graphemes::ends(input)) {
+        if (end <= prefix)
+            continue;
+        if (end > insertedEnd || cuts.size() > maxCharacters + 1)
+            break;
+        cuts.append(end);
+    }
 
     for (auto cut = cuts.crbegin(); cut != cuts.crend(); ++cut) {
         if (*cut == prefix)

@@ -1,0 +1,82 @@
+#include "ostrevan.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The second field of /proc/self/statm counts resident pages.
+qint64 residentBytes()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() < 2 ? -1 : fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+// One million ticks through the real window while it animates a text of the longest kind,
+// each painted as the event loop would paint it; the resident memory must grow by less than
+// 1 MiB over them.
+class SoakTicks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void millionTicksKeepTheResidentMemory();
+};
+
+void SoakTicks::millionTicksKeepTheResidentMemory()
+{
+    constexpr int warmUpTicks = 20'000;
+    constexpr int ticks = 1'000'000;
+    constexpr qint64 allowedGrowth = 1 << 20;
+
+    Ostrevan window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *input = window.findChild<QLineEdit *>(u"Text2(0)"_s);
+    auto *output = window.findChild<QLineEdit *>(u"Text2(1)"_s);
+    auto *start = window.findChild<QPushButton *>(u"Command1(0)"_s);
+    auto *timer = window.findChild<QTimer *>(u"Timer1"_s);
+    QVERIFY(input && output && start && timer);
+
+    input->setText(
+        u"Скорост ое\u0301 \U0001F44D\U0001F3FD\U0001F1E7\U0001F1EC שלום 0123456789 abc"_s);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(timer->isActive());
+
+    // Glyph caches, the backing store and the allocator's pools fill up first.
+    for (int tick = 0; tick < warmUpTicks; ++tick) {
+        window.Timer1_Timer();
+        QCoreApplication::sendPostedEvents();
+    }
+    const qint64 before = residentBytes();
+    QVERIFY(before > 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int tick = 0; tick < ticks; ++tick) {
+        window.Timer1_Timer();
+        QCoreApplication::sendPostedEvents();
+    }
+    const qint64 elapsed = clock.elapsed();
+    const qint64 after = residentBytes();
+    QVERIFY(!output->text().isEmpty());
+
+    qInfo("%d ticks in %lld ms; resident memory before %lld KiB, after %lld KiB, growth %lld KiB",
+        ticks, elapsed, before / 1024, after / 1024, (after - before) / 1024);
+    QVERIFY2(after - before < allowedGrowth, "the resident memory grew by 1 MiB or more");
+}
+
+QTEST_MAIN(SoakTicks)
+#include "bench_soak.moc"

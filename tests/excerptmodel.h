@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The excerpt rule once more, written as plainly as it reads and kept apart from the animator:
+// the text is a list of whole characters, and step k shows positions centrePos - k through
+// centrePos + k (odd length) or centrePos + k + 1 (even length), 1-based, cut at the text's end.
+// The tests hold the animator to it.
+struct ExcerptModel {
+    int inputLength = 0;
+    int centrePos = 0;
+    bool isEvenLength = false;
+    int excerptStep = 0;
+
+    void reset(const QStringList &characters)
+    {
+        inputLength = static_cast<int>(characters.size());
+        if (inputLength == 0)
+            return;
+        isEvenLength = inputLength % 2 == 0;
+        centrePos = isEvenLength ? inputLength / 2 : inputLength / 2 + 1;
+        excerptStep = 0;
+    }
+
+    // Before any non-empty text has been measured there is no centre: nothing shows and
+    // nothing moves.
+    QString advance(const QStringList &characters)
+    {
+        if (centrePos == 0)
+            return {};
+        const int k = excerptStep;
+        const int first = centrePos - k;
+        const int last = isEvenLength ? centrePos + k + 1 : centrePos + k;
+        QString excerpt;
+        for (int position = first; position <= last; ++position) {
+            if (position <= characters.size())
+                excerpt += characters.at(position - 1);
+        }
+        excerptStep = (k + 1) % centrePos;
+        return excerpt;
+    }
+};

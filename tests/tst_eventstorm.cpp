@@ -1,0 +1,372 @@
+#include "charactersets.h"
+#include "excerptmodel.h"
+#include "graphemes.h"
+#include "ostrevan.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList charactersOf(const QString &text)
+{
+    QStringList characters;
+    qsizetype begin = 0;
+    for (const qsizetype end : Graphemes::ends(text)) {
+        characters << text.sliced(begin, end - begin);
+        begin = end;
+    }
+    return characters;
+}
+
+bool breaksLine(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c.unicode() == 0x0085
+        || c.unicode() == 0x2028 || c.unicode() == 0x2029;
+}
+
+// Drives one window as a restless user would, and keeps what the user can know: whether Start
+// or Stop came last, and, by the excerpt rule, what the output box must show.
+class Storm {
+public:
+    explicit Storm(quint32 seed)
+        : random(seed), pool(CharacterSets::mixed()), hugeText(makeHugeText())
+    {
+        actions = {
+            { 25, u"tick"_s, [this] { tick(); } },
+            { 18, u"type a character key by key"_s, [this] { typeKeyByKey(anyCharacter()); } },
+            { 4, u"type a character in one go"_s, [this] { typeInOneGo(anyCharacter()); } },
+            { 5, u"type a control or odd character"_s, [this] { typeInOneGo(oddCharacter()); } },
+            { 6, u"click into the input"_s, [this] { clickIntoInput(); } },
+            { 7, u"move the cursor"_s, [this] { moveCursor(); } },
+            { 6, u"Backspace"_s, [this] { eraseAtRandom(Qt::Key_Backspace); } },
+            { 4, u"Delete"_s, [this] { eraseAtRandom(Qt::Key_Delete); } },
+            { 1, u"select all"_s, [this] { QTest::keySequence(input, QKeySequence::SelectAll); } },
+            { 5, u"paste"_s, [this] { paste(); } },
+            { 2, u"cut or copy"_s, [this] { cutOrCopy(); } },
+            { 3, u"undo or redo"_s, [this] { undoOrRedo(); } },
+            { 1, u"delete a word"_s, [this] { deleteWord(); } },
+            { 1, u"Return, Enter, Escape or Tab"_s, [this] { pressOtherKey(); } },
+            { 1, u"type into the output box"_s, [this] { typeIntoOutput(); } },
+            { 3, u"Start"_s, [this] { press(start, true); } },
+            { 2, u"Stop"_s, [this] { press(stop, false); } },
+            { 2, u"click a speed"_s, [this] { clickSpeed(); } },
+            { 2, u"move through the speeds by key"_s, [this] { moveThroughSpeeds(); } },
+        };
+        for (const Action &action : actions)
+            totalWeight += action.weight;
+    }
+
+    // Closes the window, if one is open, and opens a new one. Half the new windows begin with
+    // Stop and Start, which runs the timer before anything has been measured.
+    bool openWindow()
+    {
+        window = std::make_unique<Ostrevan>();
+        input = window->findChild<QLineEdit *>(u"Text2(0)"_s);
+        output = window->findChild<QLineEdit *>(u"Text2(1)"_s);
+        start = window->findChild<QPushButton *>(u"Command1(0)"_s);
+        stop = window->findChild<QPushButton *>(u"Command1(1)"_s);
+        list = window->findChild<QListWidget *>(u"List1"_s);
+        timer = window->findChild<QTimer *>(u"Timer1"_s);
+        if (!input || !output || !start || !stop || !list || !timer)
+            return false;
+        rule = ExcerptModel {};
+        running = false;
+        shown.clear();
+        QObject::connect(input, &QLineEdit::textChanged, window.get(),
+            [this](const QString &text) { rule.reset(charactersOf(text)); });
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return false;
+        if (oneIn(2)) {
+            press(stop, false);
+            press(start, true);
+        }
+        return true;
+    }
+
+    // One random action; returns its name.
+    QString act()
+    {
+        int roll = random.bounded(totalWeight);
+        for (const Action &action : actions) {
+            if (roll < action.weight) {
+                action.run();
+                // Paint and whatever else the action posted, as the event loop would; timers
+                // stay out, so that only the storm's own ticks drive the animation.
+                QCoreApplication::sendPostedEvents();
+                return action.name;
+            }
+            roll -= action.weight;
+        }
+        Q_UNREACHABLE();
+    }
+
+    // Empty when every invariant holds, else what is broken.
+    QString broken() const
+    {
+        const QString text = input->text();
+        if (Graphemes::count(text) > 35)
+            return u"the input holds %1 characters"_s.arg(Graphemes::count(text));
+        if (std::any_of(text.cbegin(), text.cend(), breaksLine))
+            return u"the input holds a line break"_s;
+        if (timer->isActive() != running)
+            return running ? u"the timer stopped after Start"_s : u"the timer runs after Stop"_s;
+        QListWidgetItem *speed = list->currentItem();
+        if (!speed || list->selectedItems() != QList<QListWidgetItem *> { speed })
+            return u"the speed list has no single selected item"_s;
+        if (timer->interval() != speed->text().toInt())
+            return u"the interval is %1 ms, the list says %2"_s.arg(timer->interval())
+                .arg(speed->text());
+        if (output->text() != shown)
+            return u"the output shows \"%1\", the rule says \"%2\""_s.arg(output->text(), shown);
+        const ExcerptState &state = window->animator().state();
+        if (state.inputLength != rule.inputLength || state.centrePos != rule.centrePos
+            || state.isEvenLength != rule.isEvenLength || state.excerptStep != rule.excerptStep)
+            return u"the animation state is {%1, %2, %3, %4}, the rule says {%5, %6, %7, %8}"_s
+                .arg(state.inputLength)
+                .arg(state.centrePos)
+                .arg(state.isEvenLength)
+                .arg(state.excerptStep)
+                .arg(rule.inputLength)
+                .arg(rule.centrePos)
+                .arg(rule.isEvenLength)
+                .arg(rule.excerptStep);
+        return {};
+    }
+
+    QString inputText() const { return input->text(); }
+
+private:
+    struct Action {
+        int weight;
+        QString name;
+        std::function<void()> run;
+    };
+
+    static QString makeHugeText()
+    {
+        QRandomGenerator random(1);
+        const QStringList pool = CharacterSets::mixed() + QStringList { u"\r\n"_s, u"\t"_s };
+        QString text;
+        while (text.size() < (1 << 20))
+            text += pool.at(random.bounded(static_cast<int>(pool.size())));
+        return text;
+    }
+
+    int below(int bound) { return random.bounded(bound); }
+    bool oneIn(int chances) { return random.bounded(chances) == 0; }
+
+    QString anyCharacter() { return pool.at(below(static_cast<int>(pool.size()))); }
+
+    QString oddCharacter()
+    {
+        static const QStringList odd { u"\t"_s, u"\n"_s, u"\r"_s, u"\r\n"_s, u"\u0001"_s,
+            u"\u001B"_s, u"\u007F"_s, u"\u0085"_s, u"\u2028"_s, u"\u2029"_s, u"\u200B"_s,
+            u"\u200D"_s, u"\uFE0F"_s, u"\u0301"_s, u"\U0001F3FD"_s, u"\U0001F1E7"_s,
+            QString(QChar(0xD83D)), QString(QChar(0xDC00)), u"\u0915"_s, u"\u093F"_s, u"\u0E01"_s,
+            u"\u0E33"_s };
+        return odd.at(below(static_cast<int>(odd.size())));
+    }
+
+    QString randomPaste()
+    {
+        // A paste of 1 MB costs Qt's line edit some 50 ms, so it comes now and then.
+        if (oneIn(100))
+            return hugeText;
+        QString text = CharacterSets::randomText(random, pool, below(60)).join(QString());
+        const int kind = below(10);
+        if (kind < 3) {
+            for (const QString &lineBreak : { u"\n"_s, u"\r\n"_s, u"\t"_s, u"\u2029"_s })
+                text.insert(below(static_cast<int>(text.size()) + 1), lineBreak);
+        } else if (kind < 5) {
+            text.insert(below(static_cast<int>(text.size()) + 1), QChar(0xD800 + below(0x800)));
+        }
+        return text;
+    }
+
+    void tick()
+    {
+        window->Timer1_Timer();
+        if (running)
+            shown = rule.advance(charactersOf(input->text()));
+    }
+
+    // A keyboard sends one code point per key.
+    void typeKeyByKey(const QString &character)
+    {
+        for (qsizetype i = 0; i < character.size(); ++i) {
+            const qsizetype units
+                = character.at(i).isHighSurrogate() && i + 1 < character.size() ? 2 : 1;
+            QTest::sendKeyEvent(
+                QTest::Click, input, Qt::Key_unknown, character.mid(i, units), Qt::NoModifier);
+            i += units - 1;
+        }
+    }
+
+    // An input method commits a whole character at once.
+    void typeInOneGo(const QString &character)
+    {
+        QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, character, Qt::NoModifier);
+    }
+
+    void clickIntoInput()
+    {
+        const QPoint at(below(input->width()), below(input->height()));
+        const Qt::KeyboardModifiers modifiers = oneIn(4) ? Qt::ShiftModifier : Qt::NoModifier;
+        if (oneIn(8))
+            QTest::mouseDClick(input, Qt::LeftButton, modifiers, at);
+        else
+            QTest::mouseClick(input, Qt::LeftButton, modifiers, at);
+    }
+
+    void moveCursor()
+    {
+        static const Qt::Key keys[] = { Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End };
+        static const Qt::KeyboardModifiers modifiers[] = { Qt::NoModifier, Qt::ShiftModifier,
+            Qt::ControlModifier, Qt::ControlModifier | Qt::ShiftModifier };
+        const int presses = 1 + below(4);
+        for (int i = 0; i < presses; ++i)
+            QTest::keyClick(input, keys[below(4)], modifiers[below(4)]);
+    }
+
+    void eraseAtRandom(Qt::Key key)
+    {
+        if (oneIn(2))
+            clickIntoInput();
+        QTest::keyClick(input, key);
+    }
+
+    void paste()
+    {
+        QApplication::clipboard()->setText(randomPaste());
+        QTest::keySequence(input, QKeySequence::Paste);
+    }
+
+    void cutOrCopy()
+    {
+        QTest::keySequence(input, oneIn(2) ? QKeySequence::Cut : QKeySequence::Copy);
+    }
+
+    void undoOrRedo()
+    {
+        QTest::keySequence(input, oneIn(3) ? QKeySequence::Redo : QKeySequence::Undo);
+    }
+
+    void deleteWord()
+    {
+        QTest::keySequence(
+            input, oneIn(2) ? QKeySequence::DeleteStartOfWord : QKeySequence::DeleteEndOfWord);
+    }
+
+    void pressOtherKey()
+    {
+        static const Qt::Key keys[]
+            = { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Backtab };
+        QTest::keyClick(input, keys[below(5)]);
+    }
+
+    void typeIntoOutput()
+    {
+        typeKeyByKey(anyCharacter());
+        QTest::keyClick(output, oneIn(2) ? Qt::Key_Backspace : Qt::Key_Delete);
+        QTest::keySequence(output, QKeySequence::Paste);
+    }
+
+    void press(QPushButton *button, bool isStart)
+    {
+        if (oneIn(3))
+            QTest::keyClick(button, Qt::Key_Space);
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
+        running = isStart;
+        if (isStart)
+            rule.reset(charactersOf(input->text()));
+        else
+            shown.clear();
+    }
+
+    void clickSpeed()
+    {
+        QListWidgetItem *item = list->item(below(list->count()));
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton,
+            oneIn(4) ? Qt::ControlModifier : Qt::NoModifier, list->visualItemRect(item).center());
+    }
+
+    void moveThroughSpeeds()
+    {
+        static const Qt::Key keys[] = { Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
+            Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Space };
+        QTest::keyClick(list, keys[below(7)], oneIn(4) ? Qt::ControlModifier : Qt::NoModifier);
+    }
+
+    QRandomGenerator random;
+    const QStringList pool;
+    const QString hugeText;
+    std::vector<Action> actions;
+    int totalWeight = 0;
+
+    std::unique_ptr<Ostrevan> window;
+    QLineEdit *input = nullptr;
+    QLineEdit *output = nullptr;
+    QPushButton *start = nullptr;
+    QPushButton *stop = nullptr;
+    QListWidget *list = nullptr;
+    QTimer *timer = nullptr;
+    ExcerptModel rule;
+    bool running = false;
+    QString shown;
+};
+
+} // namespace
+
+class TestEventStorm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void invariantsHoldThroughRandomUserActions();
+};
+
+// Ten windows in turn, each closed in the middle of whatever it was doing.
+// OSTREVAN_STORM_SEED replays another storm.
+void TestEventStorm::invariantsHoldThroughRandomUserActions()
+{
+    constexpr int actions = 100'000;
+    constexpr int actionsPerWindow = 10'000;
+    const quint32 seed = qEnvironmentVariableIsSet("OSTREVAN_STORM_SEED")
+        ? static_cast<quint32>(qEnvironmentVariableIntValue("OSTREVAN_STORM_SEED"))
+        : 4242;
+
+    Storm storm(seed);
+    for (int action = 1; action <= actions; ++action) {
+        QString name;
+        if (action % actionsPerWindow == 1) {
+            QVERIFY(storm.openWindow());
+            name = u"open a new window"_s;
+        } else {
+            name = storm.act();
+        }
+        const QString broken = storm.broken();
+        if (!broken.isEmpty())
+            QFAIL(
+                qPrintable(u"seed %1, action %2 (%3), input \"%4\": %5"_s.arg(seed).arg(action).arg(
+                    name, storm.inputText(), broken)));
+    }
+}
+
+QTEST_MAIN(TestEventStorm)
+#include "tst_eventstorm.moc"
