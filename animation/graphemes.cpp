@@ -1,10 +1,15 @@
 #include "graphemes.h"
 
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
-#include <vector>
+#include <algorithm>
 
 namespace {
+
+// Working space on the stack for any text the input box admits, so that a tick allocates
+// nothing but the excerpt it returns; longer texts (a large paste) go to the heap.
+constexpr qsizetype stackCodeUnits = 256;
 
 // U+1F1E6 .. U+1F1FF, as UTF-16.
 bool startsRegionalIndicator(QStringView text, qsizetype at)
@@ -13,18 +18,18 @@ bool startsRegionalIndicator(QStringView text, qsizetype at)
         && text[at + 1].unicode() <= 0xDDFF;
 }
 
-} // namespace
-
-namespace Graphemes {
-
-QList<qsizetype> ends(QStringView text)
+// Calls visit(end) for the code-unit position where each character of text ends, in order.
+template <typename Visit> void forEachEnd(QStringView text, Visit visit)
 {
-    QList<qsizetype> positions;
     if (text.isEmpty())
-        return positions;
+        return;
 
-    std::vector<bool> isEnd(text.size() + 1, false);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    // The finder's working data takes one byte per code unit and one more.
+    QVarLengthArray<unsigned char, stackCodeUnits + 1> finderBuffer(text.size() + 1);
+    QVarLengthArray<bool, stackCodeUnits + 1> isEnd(text.size() + 1);
+    std::fill(isEnd.begin(), isEnd.end(), false);
+    QTextBoundaryFinder finder(
+        QTextBoundaryFinder::Grapheme, text, finderBuffer.data(), finderBuffer.size());
     for (qsizetype boundary = finder.toNextBoundary(); boundary != -1;
          boundary = finder.toNextBoundary()) {
         // Qt 6.4 breaks between the two halves of a surrogate pair where an emoji follows
@@ -48,25 +53,44 @@ QList<qsizetype> ends(QStringView text)
 
     for (qsizetype at = 1; at <= text.size(); ++at) {
         if (isEnd[at])
-            positions.append(at);
+            visit(at);
     }
+}
+
+} // namespace
+
+namespace Graphemes {
+
+QList<qsizetype> ends(QStringView text)
+{
+    QList<qsizetype> positions;
+    forEachEnd(text, [&positions](qsizetype end) { positions.append(end); });
     return positions;
 }
 
 qsizetype count(QStringView text)
 {
-    return ends(text).size();
+    qsizetype characters = 0;
+    forEachEnd(text, [&characters](qsizetype) { ++characters; });
+    return characters;
 }
 
 QString mid(QStringView text, qsizetype first, qsizetype count)
 {
     if (first < 0 || count <= 0)
         return {};
-    const QList<qsizetype> characterEnds = ends(text);
-    if (first >= characterEnds.size())
+    qsizetype characters = 0;
+    qsizetype begin = first == 0 ? 0 : -1;
+    qsizetype end = -1;
+    forEachEnd(text, [&](qsizetype characterEnd) {
+        if (characters == first - 1)
+            begin = characterEnd;
+        if (characters >= first && characters < first + count)
+            end = characterEnd;
+        ++characters;
+    });
+    if (begin < 0 || end < 0)
         return {};
-    const qsizetype begin = first == 0 ? 0 : characterEnds[first - 1];
-    const qsizetype end = characterEnds[std::min(first + count, characterEnds.size()) - 1];
     return text.sliced(begin, end - begin).toString();
 }
 
