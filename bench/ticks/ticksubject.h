@@ -1,0 +1,15 @@
+#pragma once
+
+class QLineEdit;
+class QWidget;
+
+// What the tick host drives: a window with an output box, started and stopped as a user would.
+class TickSubject {
+public:
+    virtual ~TickSubject() = default;
+
+    virtual QWidget *window() = 0;
+    virtual QLineEdit *outputBox() = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
