@@ -95,6 +95,10 @@ int main(int argc, char *argv[])
                   << " of its floor, alternating"
                   << (quick ? " (quick check, not a measurement)" : "") << ".\n\n";
         printTable(std::cout, sections);
+        std::cout << "\nTick error: |interval − period| between successive excerpts reaching the "
+                     "output box, the first counted from the release of Start. Drift at tick N: "
+                     "its time from that release − N × period. Drift trend: the least-squares "
+                     "slope of the drift over N. Ratio: Ostrevan's median over the floor's.\n";
     } catch (const std::exception &error) {
         std::cerr << "ostrevan_bench: " << error.what() << '\n';
         return 1;

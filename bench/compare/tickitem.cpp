@@ -73,6 +73,8 @@ struct TickFigures {
     double maxError = 0;
     double driftAtLast = 0;
     double largestDrift = 0;
+    // The least-squares slope of the drift over the tick number.
+    double driftTrendUsPerTick = 0;
 };
 
 TickFigures tickFigures(const std::vector<double> &tickMs, int periodMs)
@@ -88,6 +90,19 @@ TickFigures tickFigures(const std::vector<double> &tickMs, int periodMs)
         figures.largestDrift = std::max(figures.largestDrift, std::abs(drift));
         figures.driftAtLast = drift;
     }
+    const double count = double(tickMs.size());
+    const double meanN = (count + 1) / 2;
+    double meanDrift = 0;
+    for (std::size_t n = 1; n <= tickMs.size(); ++n)
+        meanDrift += (tickMs[n - 1] - double(n) * periodMs) / count;
+    double covariance = 0;
+    double variance = 0;
+    for (std::size_t n = 1; n <= tickMs.size(); ++n) {
+        const double drift = tickMs[n - 1] - double(n) * periodMs;
+        covariance += (double(n) - meanN) * (drift - meanDrift);
+        variance += (double(n) - meanN) * (double(n) - meanN);
+    }
+    figures.driftTrendUsPerTick = variance > 0 ? covariance / variance * 1e3 : 0;
     figures.medianError = summarise(errors).median;
     figures.p99Error = percentile(errors, 0.99);
     figures.maxError = summarise(errors).max;
@@ -116,14 +131,16 @@ std::vector<Section> benchTicks(const BenchOptions &options)
     for (const auto &[periodMs, ticks] :
         { std::pair { 100, options.ticksAt100Ms }, std::pair { 900, options.ticksAt900Ms } }) {
         const std::string tickCount = std::to_string(ticks);
-        Row median { "|interval − period|, median, ms", {}, {},
-            { Target::Kind::MagnitudeAtMost, 0.5 }, 3 };
-        Row p99 { "|interval − period|, 99th percentile, ms", {}, {},
+        Row median { "tick error, median, ms", {}, {}, { Target::Kind::MagnitudeAtMost, 0.5 }, 3 };
+        Row p99 { "tick error, 99th percentile, ms", {}, {}, { Target::Kind::MagnitudeAtMost, 2 },
+            3 };
+        Row max { "tick error, maximum, ms", {}, {}, {}, 3 };
+        Row drift { "drift at tick " + tickCount + ", ms", {}, {},
             { Target::Kind::MagnitudeAtMost, 2 }, 3 };
-        Row max { "|interval − period|, maximum, ms", {}, {}, {}, 3 };
-        Row drift { "drift at tick " + tickCount + " (its time − " + tickCount + " × period), ms",
-            {}, {}, { Target::Kind::MagnitudeAtMost, 2 }, 3 };
-        Row largestDrift { "largest |drift| over the run, ms", {}, {}, {}, 3 };
+        Row largestDrift { "largest drift over the run, ms", {}, {}, {}, 3 };
+        // Growth of at most 2 ms over 200 ticks.
+        Row driftTrend { "drift trend, µs per tick", {}, {}, { Target::Kind::MagnitudeAtMost, 10 },
+            1 };
 
         for (int run = 1; run <= options.runs; ++run) {
             std::cerr << "ticks at " << periodMs << " ms: run " << run << " of " << options.runs
@@ -138,6 +155,7 @@ std::vector<Section> benchTicks(const BenchOptions &options)
                 addRun(isOstrevan, max, figures.maxError);
                 addRun(isOstrevan, drift, figures.driftAtLast);
                 addRun(isOstrevan, largestDrift, figures.largestDrift);
+                addRun(isOstrevan, driftTrend, figures.driftTrendUsPerTick);
                 if (periodMs != 100)
                     continue;
                 const double intervals = double(ticks - 1);
@@ -148,8 +166,8 @@ std::vector<Section> benchTicks(const BenchOptions &options)
             }
         }
         sections.push_back({ "Tick precision at " + std::to_string(periodMs) + " ms, " + tickCount
-                + " ticks from the Start click",
-            floorName, { median, p99, max, drift, largestDrift } });
+                + " ticks from the release of Start",
+            floorName, { median, p99, max, drift, largestDrift, driftTrend } });
     }
     sections.push_back({ "Running at 100 ms, from the first tick to the last", floorName,
         { cpuPerTick, wakeupsPerTick } });

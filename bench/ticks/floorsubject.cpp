@@ -29,7 +29,7 @@ FloorSubject::FloorSubject(int periodMs) : timer(new QTimer(&box))
     });
 }
 
-void FloorSubject::start()
+void FloorSubject::releaseStart()
 {
     timer->start();
 }

@@ -16,7 +16,8 @@ public:
 
     QWidget *window() override { return &box; }
     QLineEdit *outputBox() override { return &box; }
-    void start() override;
+    void pressStart() override { }
+    void releaseStart() override;
     void stop() override;
 
 private:

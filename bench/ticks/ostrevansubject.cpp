@@ -39,9 +39,14 @@ OstrevanSubject::OstrevanSubject(int periodMs)
         throw std::runtime_error("the speed list did not set the period");
 }
 
-void OstrevanSubject::start()
+void OstrevanSubject::pressStart()
 {
-    QTest::mouseClick(startButton, Qt::LeftButton);
+    QTest::mousePress(startButton, Qt::LeftButton);
+}
+
+void OstrevanSubject::releaseStart()
+{
+    QTest::mouseRelease(startButton, Qt::LeftButton);
 }
 
 void OstrevanSubject::stop()

@@ -12,7 +12,8 @@ public:
 
     QWidget *window() override { return &ostrevan; }
     QLineEdit *outputBox() override { return output; }
-    void start() override;
+    void pressStart() override;
+    void releaseStart() override;
     void stop() override;
 
 private:

@@ -62,8 +62,9 @@ int main(int argc, char *argv[])
             },
             Qt::QueuedConnection);
         QTimer::singleShot(settleAfterStopMs, recorder, [&subject, recorder] {
+            subject->pressStart();
             recorder->markStart();
-            subject->start();
+            subject->releaseStart();
         });
         return QApplication::exec();
     } catch (const std::exception &error) {

@@ -10,6 +10,9 @@ public:
 
     virtual QWidget *window() = 0;
     virtual QLineEdit *outputBox() = 0;
-    virtual void start() = 0;
+    // A click on Start happens when the pressed button is released; the ticks are counted from
+    // then.
+    virtual void pressStart() = 0;
+    virtual void releaseStart() = 0;
     virtual void stop() = 0;
 };
