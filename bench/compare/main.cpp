@@ -72,7 +72,7 @@ int main(int argc, char *argv[])
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const char *display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        std::cerr << "ostrevan_bench needs an X display in DISPLAY; ./bench starts one\n";
+        std::cerr << "ostrevan_bench needs an X display in DISPLAY; ./benchmark starts one\n";
         return 2;
     }
 
@@ -97,8 +97,9 @@ int main(int argc, char *argv[])
         printTable(std::cout, sections);
         std::cout << "\nTick error: |interval − period| between successive excerpts reaching the "
                      "output box, the first counted from the release of Start. Drift at tick N: "
-                     "its time from that release − N × period. Drift trend: the least-squares "
-                     "slope of the drift over N. Ratio: Ostrevan's median over the floor's.\n";
+                     "its time from that release − N × period. Drift growth: the rise of the "
+                     "least-squares line through the drifts from the first tick to the last. "
+                     "Ratio: Ostrevan's median over the floor's.\n";
     } catch (const std::exception &error) {
         std::cerr << "ostrevan_bench: " << error.what() << '\n';
         return 1;

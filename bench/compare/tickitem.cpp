@@ -73,8 +73,9 @@ struct TickFigures {
     double maxError = 0;
     double driftAtLast = 0;
     double largestDrift = 0;
-    // The least-squares slope of the drift over the tick number.
-    double driftTrendUsPerTick = 0;
+    // How much the drift grows from the first tick to the last, on the least-squares line
+    // through all of them.
+    double driftGrowth = 0;
 };
 
 TickFigures tickFigures(const std::vector<double> &tickMs, int periodMs)
@@ -102,7 +103,7 @@ TickFigures tickFigures(const std::vector<double> &tickMs, int periodMs)
         covariance += (double(n) - meanN) * (drift - meanDrift);
         variance += (double(n) - meanN) * (double(n) - meanN);
     }
-    figures.driftTrendUsPerTick = variance > 0 ? covariance / variance * 1e3 : 0;
+    figures.driftGrowth = variance > 0 ? covariance / variance * (count - 1) : 0;
     figures.medianError = summarise(errors).median;
     figures.p99Error = percentile(errors, 0.99);
     figures.maxError = summarise(errors).max;
@@ -138,9 +139,8 @@ std::vector<Section> benchTicks(const BenchOptions &options)
         Row drift { "drift at tick " + tickCount + ", ms", {}, {},
             { Target::Kind::MagnitudeAtMost, 2 }, 3 };
         Row largestDrift { "largest drift over the run, ms", {}, {}, {}, 3 };
-        // Growth of at most 2 ms over 200 ticks.
-        Row driftTrend { "drift trend, µs per tick", {}, {}, { Target::Kind::MagnitudeAtMost, 10 },
-            1 };
+        Row driftGrowth { "drift growth over the run, fitted, ms", {}, {},
+            { Target::Kind::MagnitudeAtMost, 2 }, 3 };
 
         for (int run = 1; run <= options.runs; ++run) {
             std::cerr << "ticks at " << periodMs << " ms: run " << run << " of " << options.runs
@@ -155,7 +155,7 @@ std::vector<Section> benchTicks(const BenchOptions &options)
                 addRun(isOstrevan, max, figures.maxError);
                 addRun(isOstrevan, drift, figures.driftAtLast);
                 addRun(isOstrevan, largestDrift, figures.largestDrift);
-                addRun(isOstrevan, driftTrend, figures.driftTrendUsPerTick);
+                addRun(isOstrevan, driftGrowth, figures.driftGrowth);
                 if (periodMs != 100)
                     continue;
                 const double intervals = double(ticks - 1);
@@ -167,7 +167,7 @@ std::vector<Section> benchTicks(const BenchOptions &options)
         }
         sections.push_back({ "Tick precision at " + std::to_string(periodMs) + " ms, " + tickCount
                 + " ticks from the release of Start",
-            floorName, { median, p99, max, drift, largestDrift, driftTrend } });
+            floorName, { median, p99, max, drift, largestDrift, driftGrowth } });
     }
     sections.push_back({ "Running at 100 ms, from the first tick to the last", floorName,
         { cpuPerTick, wakeupsPerTick } });
