@@ -15,6 +15,10 @@ namespace {
 
 using namespace std::chrono;
 
+// The host reports 250 ms after Stop, when the boxes have been repainted.
+constexpr milliseconds settleAfterStop { 250 };
+constexpr milliseconds afterReport { 100 };
+
 struct IdleCost {
     double wakeupsPerSecond = 0;
     double cpuMs = 0;
@@ -57,7 +61,9 @@ TickRun runTickHost(const std::string &subject, int periodMs, int ticks, seconds
         throw std::runtime_error("the " + subject + " tick host at " + std::to_string(periodMs)
             + " ms did not report " + std::to_string(ticks) + " ticks");
 
-    // The host has stopped and settled; from here on it should sleep.
+    // The host has stopped and settled; once it has gone back to its event loop after saying
+    // so, it should sleep.
+    std::this_thread::sleep_for(afterReport);
     const ProcessSample before = sampleProcess(host.pid());
     std::this_thread::sleep_for(idleTime);
     const ProcessSample after = sampleProcess(host.pid());
@@ -171,8 +177,8 @@ std::vector<Section> benchTicks(const BenchOptions &options)
     }
     sections.push_back({ "Running at 100 ms, from the first tick to the last", floorName,
         { cpuPerTick, wakeupsPerTick } });
-    sections.push_back({ "Idle after Stop, " + std::to_string(options.idleTime.count())
-            + " s from 250 ms after it",
+    sections.push_back({ "Idle after Stop, " + std::to_string(options.idleTime.count()) + " s from "
+            + std::to_string((settleAfterStop + afterReport).count()) + " ms after it",
         floorName + ", stopped and emptied", { idleWakeups, idleCpu } });
     return sections;
 }
