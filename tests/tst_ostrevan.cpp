@@ -83,6 +83,27 @@ QStringList ticks(Ostrevan &window, const Controls &ui, int count)
     return shown;
 }
 
+// The object names of the widgets that paint while it watches, in the order they paint.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget *window) : QObject(window)
+    {
+        window->installEventFilter(this);
+        for (QWidget *child : window->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted << watched->objectName();
+        return false;
+    }
+};
+
 const QStringList defaultCycle { u"45"_s, u"3456"_s, u"234567"_s, u"12345678"_s, u"0123456789"_s };
 
 const QStringList assignmentLines {
@@ -132,6 +153,7 @@ private slots:
     void rightToLeftMessageIsCutInLogicalOrderAndCentred();
     void realTimerTicksWhileRunningOnly();
     void closingWhileRunningEndsTheProgram();
+    void aTickRepaintsTheOutputBoxAlone();
 };
 
 void TestOstrevan::window()
@@ -683,6 +705,25 @@ void TestOstrevan::closingWhileRunningEndsTheProgram()
     QTimer::singleShot(250, &window, &QWidget::close);
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!window.isVisible());
+}
+
+// The output box overlaps a label and a button by a pixel each; a tick must not repaint them,
+// nor the window behind the box.
+void TestOstrevan::aTickRepaintsTheOutputBoxAlone()
+{
+    Ostrevan window;
+    Controls ui(window);
+    QVERIFY(ui.complete());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Command1_Click(0);
+    QCoreApplication::processEvents();
+
+    const PaintLog log(&window);
+    window.Timer1_Timer();
+    QCOMPARE(ui.output->text(), u"45"_s);
+    QTRY_VERIFY(log.painted.contains(ui.output->objectName()));
+    QCOMPARE(log.painted, QStringList { ui.output->objectName() });
 }
 
 QTEST_MAIN(TestOstrevan)

@@ -90,6 +90,11 @@ void Ostrevan::createControls()
         box->setAlignment(Qt::AlignCenter);
         box->setReadOnly(spec.readOnly);
         box->setFocusPolicy(Qt::StrongFocus);
+        // The box paints its whole rectangle itself, the corners around its frame in the
+        // window's colour, so that a new excerpt repaints neither the window nor the label that
+        // the box overlaps by a pixel.
+        box->setBackgroundRole(QPalette::Window);
+        box->setAutoFillBackground(true);
         text2[i] = box;
     }
     text2[FC::inputIndex]->setValidator(
@@ -131,6 +136,11 @@ void Ostrevan::createControls()
         text1[i] = area;
     }
     text1[FC::assignmentIndex]->setPlainText(FC::assignmentText());
+
+    // Each box also overlaps its button by a pixel; lying above it, the box covers that column
+    // instead of sharing it, and a new excerpt leaves the button alone.
+    for (QLineEdit *box : text2)
+        box->raise();
 
     timer1 = new QTimer(this);
     timer1->setObjectName(FC::timerObjectName.toString());

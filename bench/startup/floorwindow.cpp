@@ -1,0 +1,48 @@
+#include "fixedcontent.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+
+namespace FC = FixedContent;
+
+// The same controls with the same geometry, texts and font as Ostrevan, and nothing more: no
+// style, colours, icon, validator, tab order, handlers or timer of its own.
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+
+    QWidget window;
+    window.setFixedSize(
+        FC::clientWidthTwips / FC::twipsPerPixel, FC::clientHeightTwips / FC::twipsPerPixel);
+    window.setFont(QFont(FC::fontFamily.toString(), FC::fontPointSize));
+
+    for (const FC::LabelSpec &spec : FC::labels)
+        (new QLabel(spec.caption.toString(), &window))->setGeometry(FC::toPixels(spec.geometry));
+    for (const FC::LineBoxSpec &spec : FC::lineBoxes)
+        (new QLineEdit(spec.initialText.toString(), &window))
+            ->setGeometry(FC::toPixels(spec.geometry));
+    for (const FC::ButtonSpec &spec : FC::buttons)
+        (new QPushButton(spec.caption.toString(), &window))
+            ->setGeometry(FC::toPixels(spec.geometry));
+
+    auto *list = new QListWidget(&window);
+    list->setGeometry(FC::toPixels(FC::listGeometry));
+    for (const QStringView speed : FC::speedItems)
+        list->addItem(speed.toString());
+
+    for (std::size_t i = 0; i < FC::textAreas.size(); ++i) {
+        auto *area = new QPlainTextEdit(&window);
+        area->setGeometry(FC::toPixels(FC::textAreas[i].geometry));
+        area->setVisible(FC::textAreas[i].visible);
+        if (i == FC::assignmentIndex)
+            area->setPlainText(FC::assignmentText());
+    }
+
+    window.show();
+    return QApplication::exec();
+}

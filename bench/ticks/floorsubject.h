@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ticksubject.h"
+
+#include <QLineEdit>
+#include <QStringList>
+
+class QTimer;
+
+// The floor of the animation: a bare timer of the same type as Ostrevan's updating a bare
+// read-only line edit of the output box's size and font with the same excerpts, taken from a
+// list made beforehand.
+class FloorSubject : public TickSubject {
+public:
+    explicit FloorSubject(int periodMs);
+
+    QWidget *window() override { return &box; }
+    QLineEdit *outputBox() override { return &box; }
+    void pressStart() override { }
+    void releaseStart() override;
+    void stop() override;
+
+private:
+    QLineEdit box;
+    QTimer *timer;
+    QStringList excerpts;
+    qsizetype next = 0;
+};

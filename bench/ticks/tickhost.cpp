@@ -1,0 +1,74 @@
+#include "floorsubject.h"
+#include "ostrevansubject.h"
+#include "tickrecorder.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Long enough for the repaint after Stop, so that only the idle process is measured after it.
+constexpr int settleAfterStopMs = 250;
+
+void report(const TickRecorder &recorder)
+{
+    std::printf("ticks");
+    for (const qint64 ns : recorder.tickNs())
+        std::printf(" %lld", static_cast<long long>(ns));
+    std::printf("\ncpu_ns %lld\nwakeups %ld\nstopped\n",
+        static_cast<long long>(recorder.runningCpuNs()), recorder.runningWakeups());
+    std::fflush(stdout);
+}
+
+std::unique_ptr<TickSubject> makeSubject(const QString &name, int periodMs)
+{
+    if (name == u"ostrevan")
+        return std::make_unique<OstrevanSubject>(periodMs);
+    if (name == u"floor")
+        return std::make_unique<FloorSubject>(periodMs);
+    throw std::runtime_error("no subject " + name.toStdString());
+}
+
+} // namespace
+
+// ostrevan_tick_host ostrevan|floor PERIOD_MS TICKS
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 4) {
+        std::fprintf(stderr, "usage: ostrevan_tick_host ostrevan|floor PERIOD_MS TICKS\n");
+        return 2;
+    }
+    try {
+        const std::unique_ptr<TickSubject> subject
+            = makeSubject(arguments.at(1), arguments.at(2).toInt());
+        subject->window()->show();
+        if (!QTest::qWaitForWindowExposed(subject->window()))
+            throw std::runtime_error("the window was not exposed");
+
+        auto *recorder = new TickRecorder(subject->outputBox(), arguments.at(3).toInt());
+        QObject::connect(
+            recorder, &TickRecorder::finished, recorder,
+            [&subject, recorder] {
+                subject->stop();
+                QTimer::singleShot(settleAfterStopMs, recorder, [recorder] { report(*recorder); });
+            },
+            Qt::QueuedConnection);
+        QTimer::singleShot(settleAfterStopMs, recorder, [&subject, recorder] {
+            subject->pressStart();
+            recorder->markStart();
+            subject->releaseStart();
+        });
+        return QApplication::exec();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "ostrevan_tick_host: %s\n", error.what());
+        return 1;
+    }
+}
