@@ -44,21 +44,21 @@ inline constexpr QStringView iconResource = u":/assets/ostrevan.png";
 // The same picture drawn to scale, for every size but the 32 x 32 one.
 inline constexpr QStringView scalableIconResource = u":/assets/ostrevan.svg";
 
-struct LabelSpec {
+struct LabelContent {
     QStringView objectName;
     Twips geometry;
     int tabIndex; // kept from the form; labels take no focus
     QStringView caption;
 };
 inline constexpr Rgb labelBackground { 255, 192, 128 };
-inline constexpr std::array<LabelSpec, 4> labels { {
+inline constexpr std::array<LabelContent, 4> labels { {
     { u"Label1(0)", { 960, 0, 4575, 375 }, 2, u"Ostrevan" },
     { u"Label1(1)", { 120, 480, 855, 375 }, 8, u"Вход:" },
     { u"Label1(2)", { 120, 1200, 855, 375 }, 9, u"Изход:" },
     { u"Label1(3)", { 2640, 1800, 1335, 375 }, 10, u"Скорост" },
 } };
 
-struct LineBoxSpec {
+struct LineBoxContent {
     QStringView objectName;
     Twips geometry;
     int tabIndex;
@@ -67,14 +67,14 @@ struct LineBoxSpec {
 };
 inline constexpr int inputIndex = 0;
 inline constexpr int outputIndex = 1;
-inline constexpr std::array<LineBoxSpec, 2> lineBoxes { {
+inline constexpr std::array<LineBoxContent, 2> lineBoxes { {
     { u"Text2(0)", { 960, 480, 4575, 405 }, 3, u"0123456789", false },
     { u"Text2(1)", { 960, 1200, 4575, 405 }, 5, u"", true },
 } };
 // Counted in characters as a reader sees them.
 inline constexpr int inputMaxCharacters = 35;
 
-struct ButtonSpec {
+struct ButtonContent {
     QStringView objectName;
     Twips geometry;
     int tabIndex;
@@ -83,7 +83,7 @@ struct ButtonSpec {
 };
 inline constexpr int startIndex = 0;
 inline constexpr int stopIndex = 1;
-inline constexpr std::array<ButtonSpec, 2> buttons { {
+inline constexpr std::array<ButtonContent, 2> buttons { {
     { u"Command1(0)", { 5520, 480, 1335, 375 }, 4, u"Започни", { 128, 255, 128 } },
     { u"Command1(1)", { 5520, 1200, 1335, 375 }, 6, u"Спри", { 255, 0, 0 } },
 } };
@@ -96,7 +96,7 @@ inline constexpr std::array<QStringView, 9> speedItems { u"100", u"200", u"300",
     u"600", u"700", u"800", u"900" };
 inline constexpr int speedItemValue = 0;
 
-struct TextAreaSpec {
+struct TextAreaContent {
     QStringView objectName;
     Twips geometry;
     int tabIndex;
@@ -104,7 +104,7 @@ struct TextAreaSpec {
 };
 inline constexpr int assignmentIndex = 0;
 // Text1(1) holds nothing and would cover the lower part of the assignment, so it stays hidden.
-inline constexpr std::array<TextAreaSpec, 2> textAreas { {
+inline constexpr std::array<TextAreaContent, 2> textAreas { {
     { u"Text1(0)", { 120, 3240, 6735, 1815 }, 0, true },
     { u"Text1(1)", { 360, 3840, 6735, 1815 }, 1, false },
 } };

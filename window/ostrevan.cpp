@@ -72,10 +72,10 @@ Ostrevan::Ostrevan(QWidget *parent)
 void Ostrevan::createControls()
 {
     for (std::size_t i = 0; i < label1.size(); ++i) {
-        const FC::LabelSpec &spec = FC::labels[i];
-        auto *label = new QLabel(spec.caption.toString(), this);
-        label->setObjectName(spec.objectName.toString());
-        label->setGeometry(FC::toPixels(spec.geometry));
+        const FC::LabelContent &content = FC::labels[i];
+        auto *label = new QLabel(content.caption.toString(), this);
+        label->setObjectName(content.objectName.toString());
+        label->setGeometry(FC::toPixels(content.geometry));
         label->setAlignment(Qt::AlignCenter);
         label->setAutoFillBackground(true);
         paintBackground(label, QPalette::Window, FC::labelBackground);
@@ -83,12 +83,12 @@ void Ostrevan::createControls()
     }
 
     for (std::size_t i = 0; i < text2.size(); ++i) {
-        const FC::LineBoxSpec &spec = FC::lineBoxes[i];
-        auto *box = new QLineEdit(spec.initialText.toString(), this);
-        box->setObjectName(spec.objectName.toString());
-        box->setGeometry(FC::toPixels(spec.geometry));
+        const FC::LineBoxContent &content = FC::lineBoxes[i];
+        auto *box = new QLineEdit(content.initialText.toString(), this);
+        box->setObjectName(content.objectName.toString());
+        box->setGeometry(FC::toPixels(content.geometry));
         box->setAlignment(Qt::AlignCenter);
-        box->setReadOnly(spec.readOnly);
+        box->setReadOnly(content.readOnly);
         box->setFocusPolicy(Qt::StrongFocus);
         // The box paints its whole rectangle itself, the corners around its frame in the
         // window's colour, so that a new excerpt repaints neither the window nor the label that
@@ -101,12 +101,12 @@ void Ostrevan::createControls()
         new InputLimitValidator(FC::inputMaxCharacters, text2[FC::inputIndex]));
 
     for (std::size_t i = 0; i < command1.size(); ++i) {
-        const FC::ButtonSpec &spec = FC::buttons[i];
-        auto *button = new QPushButton(spec.caption.toString(), this);
-        button->setObjectName(spec.objectName.toString());
-        button->setGeometry(FC::toPixels(spec.geometry));
+        const FC::ButtonContent &content = FC::buttons[i];
+        auto *button = new QPushButton(content.caption.toString(), this);
+        button->setObjectName(content.objectName.toString());
+        button->setGeometry(FC::toPixels(content.geometry));
         button->setAutoDefault(false);
-        paintBackground(button, QPalette::Button, spec.face);
+        paintBackground(button, QPalette::Button, content.face);
         command1[i] = button;
     }
 
@@ -120,10 +120,10 @@ void Ostrevan::createControls()
     list1->setCurrentRow(-1);
 
     for (std::size_t i = 0; i < text1.size(); ++i) {
-        const FC::TextAreaSpec &spec = FC::textAreas[i];
+        const FC::TextAreaContent &content = FC::textAreas[i];
         auto *area = new QPlainTextEdit(this);
-        area->setObjectName(spec.objectName.toString());
-        area->setGeometry(FC::toPixels(spec.geometry));
+        area->setObjectName(content.objectName.toString());
+        area->setGeometry(FC::toPixels(content.geometry));
         area->setReadOnly(true);
         area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         area->setFocusPolicy(Qt::StrongFocus);
@@ -132,7 +132,7 @@ void Ostrevan::createControls()
         area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->setVisible(spec.visible);
+        area->setVisible(content.visible);
         text1[i] = area;
     }
     text1[FC::assignmentIndex]->setPlainText(FC::assignmentText());

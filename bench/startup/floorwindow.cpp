@@ -21,14 +21,15 @@ int main(int argc, char *argv[])
         FC::clientWidthTwips / FC::twipsPerPixel, FC::clientHeightTwips / FC::twipsPerPixel);
     window.setFont(QFont(FC::fontFamily.toString(), FC::fontPointSize));
 
-    for (const FC::LabelSpec &spec : FC::labels)
-        (new QLabel(spec.caption.toString(), &window))->setGeometry(FC::toPixels(spec.geometry));
-    for (const FC::LineBoxSpec &spec : FC::lineBoxes)
-        (new QLineEdit(spec.initialText.toString(), &window))
-            ->setGeometry(FC::toPixels(spec.geometry));
-    for (const FC::ButtonSpec &spec : FC::buttons)
-        (new QPushButton(spec.caption.toString(), &window))
-            ->setGeometry(FC::toPixels(spec.geometry));
+    for (const FC::LabelContent &content : FC::labels)
+        (new QLabel(content.caption.toString(), &window))
+            ->setGeometry(FC::toPixels(content.geometry));
+    for (const FC::LineBoxContent &content : FC::lineBoxes)
+        (new QLineEdit(content.initialText.toString(), &window))
+            ->setGeometry(FC::toPixels(content.geometry));
+    for (const FC::ButtonContent &content : FC::buttons)
+        (new QPushButton(content.caption.toString(), &window))
+            ->setGeometry(FC::toPixels(content.geometry));
 
     auto *list = new QListWidget(&window);
     list->setGeometry(FC::toPixels(FC::listGeometry));

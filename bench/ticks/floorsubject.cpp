@@ -9,7 +9,7 @@ namespace FC = FixedContent;
 
 FloorSubject::FloorSubject(int periodMs) : timer(new QTimer(&box))
 {
-    const FC::LineBoxSpec &output = FC::lineBoxes[FC::outputIndex];
+    const FC::LineBoxContent &output = FC::lineBoxes[FC::outputIndex];
     box.resize(FC::toPixels(output.geometry).size());
     box.setFont(QFont(FC::fontFamily.toString(), FC::fontPointSize));
     box.setAlignment(Qt::AlignCenter);
