@@ -1,14 +1,13 @@
-#include "fixedcontent.h"
 #include "ostrevan.h"
+#include "ostrevanicon.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(OSTREVAN_APP_ID));
-    QApplication::setWindowIcon(QIcon(FixedContent::iconResource.toString()));
+    QApplication::setWindowIcon(ostrevanIcon());
 
     Ostrevan window;
     window.show();

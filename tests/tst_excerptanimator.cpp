@@ -25,6 +25,16 @@ QString stateMismatch(const ExcerptState &state, const ExcerptModel &model)
         .arg(model.excerptStep);
 }
 
+// One tick of both, on the same characters: what differs in the excerpt or the state after it.
+QString tickMismatch(ExcerptAnimator &animator, ExcerptModel &model, const QStringList &characters)
+{
+    const QString shown = animator.AdvanceExcerpt(characters.join(QString()));
+    const QString expected = model.advance(characters);
+    if (shown != expected)
+        return u"shows \"%1\", the rule says \"%2\""_s.arg(shown, expected);
+    return stateMismatch(animator.state(), model);
+}
+
 } // namespace
 
 class TestExcerptAnimator : public QObject {
@@ -201,11 +211,7 @@ void TestExcerptAnimator::agreesWithThePlainRuleAtEveryLength()
             QVERIFY2(mismatch.isEmpty(), qPrintable(where + u": "_s + mismatch));
 
             for (int tick = 0; tick <= model.centrePos; ++tick) {
-                const QString shown = animator.AdvanceExcerpt(text);
-                const QString expected = model.advance(characters);
-                mismatch = shown == expected
-                    ? stateMismatch(animator.state(), model)
-                    : u"shows \"%1\", the rule says \"%2\""_s.arg(shown, expected);
+                mismatch = tickMismatch(animator, model, characters);
                 QVERIFY2(mismatch.isEmpty(),
                     qPrintable(where + u", tick %1: "_s.arg(tick + 1) + mismatch));
             }
@@ -240,11 +246,7 @@ void TestExcerptAnimator::agreesWithThePlainRuleInRandomInterleavings()
                 model.reset(characters);
                 mismatch = stateMismatch(animator.state(), model);
             } else {
-                const QString shown = animator.AdvanceExcerpt(text);
-                const QString expected = model.advance(characters);
-                mismatch = shown == expected
-                    ? stateMismatch(animator.state(), model)
-                    : u"shows \"%1\", the rule says \"%2\""_s.arg(shown, expected);
+                mismatch = tickMismatch(animator, model, characters);
             }
             QVERIFY2(mismatch.isEmpty(),
                 qPrintable(u"seed %1, sequence %2, operation %3 (%4 \"%5\"): "_s.arg(seed)
