@@ -1,4 +1,4 @@
-# Shared by ./run and ./test: installs what is missing, then configures and builds.
+# Shared by ./run, ./test and ./benchmark: installs what is missing, then configures and builds.
 # Sourced, not run. The packages come from scripts/packages/*.txt: build.txt for every
 # command, the others for the commands that name them in PACKAGE_LISTS.
 
@@ -6,6 +6,8 @@ set -euo pipefail
 
 PROJECT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$PROJECT_DIR/build}"
+COMMAND_NAME="./$(basename "$0")"
+source "$PROJECT_DIR/scripts/display.sh"
 
 read_package_lists() {
     local list
@@ -24,33 +26,112 @@ missing_packages() {
     done
 }
 
-install_missing() {
-    local missing
-    missing="$(missing_packages)"
-    [ -z "$missing" ] && return 0
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null; then
-            echo "Missing packages: $missing; run this as root or install sudo." >&2
-            exit 1
+# Root installs directly; anyone else through sudo, when sudo will actually let them (asking for
+# the password on a terminal). Otherwise the user gets the one line to give to root: running the
+# whole script as root would leave build folders that the user can no longer write.
+choose_installer() {
+    INSTALLER=()
+    [ "$(id -u)" -eq 0 ] && return 0
+    if command -v sudo >/dev/null; then
+        if sudo -n true 2>/dev/null; then
+            INSTALLER=(sudo)
+            return 0
         fi
-        sudo=(sudo)
+        if [ -t 0 ] && [ -t 2 ]; then
+            echo "Installing needs root; sudo asks for your password." >&2
+            if sudo -v; then
+                INSTALLER=(sudo)
+                return 0
+            fi
+        fi
     fi
-    echo "Installing: $(echo $missing)"
-    # Another apt run may hold the lock for a while; wait for it rather than fail.
-    local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -qq)
-    "${apt[@]}" update
-    # shellcheck disable=SC2086
-    "${apt[@]}" install -y $missing >/dev/null
+    echo "Some packages are missing. As root, run: apt-get install -y $*; then run $COMMAND_NAME again as yourself." >&2
+    exit 1
 }
 
+# Reads apt's machine-readable status lines and shows one line of progress per tenth.
+show_apt_progress() {
+    local kind percent shown_download=-10 shown_install=-10 rest
+    while IFS=: read -r kind _ percent rest; do
+        percent="${percent%%.*}"
+        [[ "$percent" =~ ^[0-9]+$ ]] || continue
+        case "$kind" in
+        dlstatus)
+            if ((percent >= shown_download + 10)); then
+                shown_download=$((percent / 10 * 10))
+                echo "  downloading: $shown_download %"
+            fi
+            ;;
+        pmstatus)
+            if ((percent >= shown_install + 10)); then
+                shown_install=$((percent / 10 * 10))
+                echo "  installing: $shown_install %"
+            fi
+            ;;
+        esac
+    done
+}
+
+install_missing() {
+    local missing
+    mapfile -t missing < <(missing_packages)
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    choose_installer "${missing[@]}"
+
+    # Another apt run may hold the lock for a while; wait for it rather than fail.
+    local apt=("${INSTALLER[@]}" env DEBIAN_FRONTEND=noninteractive apt-get
+        -o DPkg::Lock::Timeout=600)
+    echo "Installing what Ostrevan needs: ${missing[*]}"
+    echo "Reading the package lists..."
+    "${apt[@]}" -qq update
+    local total
+    total="$(apt-get -s install "${missing[@]}" 2>/dev/null | grep -c '^Inst ' || true)"
+    echo "That is $total packages with what they depend on (on a fresh system about 520 packages," \
+        "350 MB, a few minutes); progress follows."
+    # apt writes its status lines to descriptor 3; its ordinary output is kept for a failure.
+    local log status=0
+    log="$(mktemp)"
+    "${apt[@]}" -q -y -o APT::Status-Fd=3 install "${missing[@]}" 3>&1 >"$log" 2>&1 \
+        | show_apt_progress || status=$?
+    if [ "$status" -ne 0 ] || [ -n "$(missing_packages)" ]; then
+        tail -n 30 "$log" >&2
+        rm -f "$log"
+        echo "Installing the packages failed; the lines above say why." >&2
+        exit 1
+    fi
+    rm -f "$log"
+    echo "Installed."
+}
+
+# A build folder made by another user (typically root) cannot be reused; say so plainly.
+check_build_dir_writable() {
+    [ -e "$BUILD_DIR" ] || return 0
+    if [ ! -w "$BUILD_DIR" ] || [ -n "$(find "$BUILD_DIR" -maxdepth 2 ! -writable -print -quit 2>/dev/null)" ]; then
+        echo "$BUILD_DIR belongs to another user (it was built as root?); remove it, as that user: rm -rf $BUILD_DIR" >&2
+        exit 1
+    fi
+}
+
+# Builds quietly: the compiler's output is kept in the build folder and shown only on failure.
 build_project() {
+    check_build_dir_writable
     local werror=OFF
     [ "${CI:-}" = "true" ] && werror=ON
-    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-        cmake -S "$PROJECT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DOSTREVAN_WERROR="$werror" "$@" >/dev/null
-    else
-        cmake -S "$PROJECT_DIR" -B "$BUILD_DIR" -DOSTREVAN_WERROR="$werror" "$@" >/dev/null
+    mkdir -p "$BUILD_DIR"
+    local log="$BUILD_DIR/build.log"
+    local configure=(cmake -S "$PROJECT_DIR" -B "$BUILD_DIR" -DOSTREVAN_WERROR="$werror")
+    [ -f "$BUILD_DIR/CMakeCache.txt" ] || configure+=(-DCMAKE_BUILD_TYPE=Release)
+    echo "Building in $(basename "$BUILD_DIR")/..."
+    if ! { "${configure[@]}" "$@" && cmake --build "$BUILD_DIR" --parallel "$(nproc)"; } >"$log" 2>&1; then
+        if grep -q -E 'error|Error' "$log"; then
+            grep -E -B2 -A8 'error|Error' "$log" | head -n 80 >&2
+        else
+            tail -n 40 "$log" >&2
+        fi
+        echo "The build failed; the whole output is in $log" >&2
+        exit 1
     fi
-    cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+    if grep -q 'warning:' "$log"; then
+        grep -A4 'warning:' "$log" >&2
+    fi
 }

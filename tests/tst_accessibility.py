@@ -2,10 +2,10 @@
 """Ostrevan as a screen reader meets it: the real program on a virtual display of its own, seen
 and worked only through the accessibility bus (AT-SPI).
 
-Usage: tst_accessibility.py PATH_TO_OSTREVAN
+Usage: scripts/virtual-display tst_accessibility.py PATH_TO_OSTREVAN
 
-Starts Xvfb and a D-Bus session of its own, so it needs neither a desktop nor a running bus, and
-stops everything it started. OSTREVAN_FIRST_DISPLAY sets the first X display number to try.
+Runs on the X display in DISPLAY (CTest gives it a virtual one of its own) and starts a D-Bus
+session of its own, so it needs no running bus, and stops everything it started.
 """
 
 import os
@@ -43,51 +43,27 @@ def stop_process(process):
             process.wait()
 
 
-def start_display():
-    """Starts Xvfb on the first free display from OSTREVAN_FIRST_DISPLAY on; returns it and
-    its number. Xvfb writes the number to -displayfd once it accepts connections, and exits at
-    once when another server holds the display."""
-    first = int(os.environ.get("OSTREVAN_FIRST_DISPLAY", "99"))
-    for number in range(first, first + 100):
-        ready, written = os.pipe()
-        server = subprocess.Popen(
-            ["Xvfb", f":{number}", "-displayfd", str(written), "-nolisten", "tcp",
-             "-screen", "0", "800x600x24"],
-            pass_fds=[written], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        os.close(written)
-        with os.fdopen(ready) as answer:
-            line = answer.readline().strip()
-        if line == str(number):
-            return server, number
-        stop_process(server)
-    raise Failure(f"no free X display from :{first} on")
-
-
 def outside(program):
-    server, number = start_display()
+    check(os.environ.get("DISPLAY"), "no X display: run this test through scripts/virtual-display")
+    env = dict(os.environ)
+    env.pop("WAYLAND_DISPLAY", None)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    session = subprocess.Popen(
+        ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside",
+         program],
+        env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+        start_new_session=True)
     try:
-        env = dict(os.environ, DISPLAY=f":{number}")
-        env.pop("WAYLAND_DISPLAY", None)
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        session = subprocess.Popen(
-            ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside",
-             program],
-            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-            start_new_session=True)
-        try:
-            errors, _ = session.communicate(timeout=10 * PATIENCE)
-        except subprocess.TimeoutExpired:
-            stop_process(session)
-            raise Failure("the test inside the D-Bus session did not finish")
-        if session.returncode != 0:
-            # The bus daemons chatter; only the test's own lines and the program's matter here.
-            sys.stderr.write("".join(line for line in errors.splitlines(True)
-                                     if not line.startswith(("dbus-daemon", "SpiRegistry"))))
-            return 1
-        return 0
-    finally:
-        stop_process(server)
+        errors, _ = session.communicate(timeout=10 * PATIENCE)
+    except subprocess.TimeoutExpired:
+        stop_process(session)
+        raise Failure("the test inside the D-Bus session did not finish")
+    if session.returncode != 0:
+        # The bus daemons chatter; only the test's own lines and the program's matter here.
+        sys.stderr.write("".join(line for line in errors.splitlines(True)
+                                 if not line.startswith(("dbus-daemon", "SpiRegistry"))))
+        return 1
+    return 0
 
 
 class Ticks:
