@@ -84,10 +84,17 @@ install_missing() {
     echo "Installing what Ostrevan needs: ${missing[*]}"
     echo "Reading the package lists..."
     "${apt[@]}" -qq update
-    local total
-    total="$(apt-get -s install "${missing[@]}" 2>/dev/null | grep -c '^Inst ' || true)"
-    echo "That is $total packages with what they depend on (on a fresh system about 520 packages," \
-        "350 MB, a few minutes); progress follows."
+    # What apt plans, read without installing anything: the count with dependencies and the
+    # disk space, so that the first run says what it is about to cost.
+    local plan
+    plan="$(LC_ALL=C apt-get install --print-uris -q "${missing[@]}" 2>/dev/null || true)"
+    local count space
+    count="$(sed -n 's/.* \([0-9]\+\) newly installed.*/\1/p' <<<"$plan")"
+    space="$(sed -n 's/^After this operation, \(.*\) of additional disk space.*/\1/p' <<<"$plan")"
+    if [ -n "$count" ]; then
+        echo "With what they depend on: $count packages${space:+, $space of disk space}" \
+            "(a few minutes on a fresh system). Progress follows."
+    fi
     # apt writes its status lines to descriptor 3; its ordinary output is kept for a failure.
     local log status=0
     log="$(mktemp)"
