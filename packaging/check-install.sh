@@ -21,7 +21,14 @@ expected_files="bin/ostrevan
 share/applications/$app_id.desktop
 share/doc/ostrevan/changelog.gz
 share/doc/ostrevan/copyright
+share/icons/hicolor/128x128/apps/$app_id.png
+share/icons/hicolor/16x16/apps/$app_id.png
+share/icons/hicolor/22x22/apps/$app_id.png
+share/icons/hicolor/24x24/apps/$app_id.png
+share/icons/hicolor/256x256/apps/$app_id.png
 share/icons/hicolor/32x32/apps/$app_id.png
+share/icons/hicolor/48x48/apps/$app_id.png
+share/icons/hicolor/64x64/apps/$app_id.png
 share/icons/hicolor/scalable/apps/$app_id.svg
 share/man/man1/ostrevan.1.gz
 share/metainfo/$app_id.metainfo.xml"
@@ -29,6 +36,11 @@ installed_files="$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C so
 [ "$installed_files" = "$expected_files" ] \
     || fail "installed files differ:"$'\n'"$(diff <(echo "$expected_files") <(echo "$installed_files"))"
 [ -x "$prefix/bin/ostrevan" ] || fail "bin/ostrevan is not executable"
+for picture in "$prefix"/share/icons/hicolor/*x*/apps/"$app_id.png"; do
+    size="$(basename "$(dirname "$(dirname "$picture")")")"
+    [[ "$(file -b "$picture")" == "PNG image data, ${size/x/ x }, "* ]] \
+        || fail "the icon in $size is not a $size PNG: $(file -b "$picture")"
+done
 
 desktop="$prefix/share/applications/$app_id.desktop"
 validation="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $validation"

@@ -39,10 +39,12 @@ inline constexpr Rgb windowBackground { 192, 192, 255 };
 inline constexpr QStringView fontFamily = u"Times New Roman";
 inline constexpr int fontPointSize = 12;
 
-// The picture is embedded, so the program needs no installed file for it.
+// The pictures are embedded, so the program needs no installed file for them. The 32 x 32 one
+// is the icon itself; the others are the same picture rendered for the title bar and for
+// high-density screens (150 % and 200 %).
 inline constexpr QStringView iconResource = u":/assets/ostrevan.png";
-// The same picture drawn to scale, for every size but the 32 x 32 one.
-inline constexpr QStringView scalableIconResource = u":/assets/ostrevan.svg";
+inline constexpr std::array<QStringView, 4> iconSizeResources { u":/assets/ostrevan-16.png",
+    u":/assets/ostrevan-24.png", u":/assets/ostrevan-48.png", u":/assets/ostrevan-64.png" };
 
 struct LabelContent {
     QStringView objectName;

@@ -2,11 +2,29 @@
 
 #include "fixedcontent.h"
 
+#include <QFile>
+#include <QImageReader>
+#include <QPixmap>
+
+namespace {
+
+// Read as PNG by name: Qt then needs neither its image-format plugins nor the MIME database to
+// find out what the file is, and the program starts without loading them.
+void addPicture(QIcon &icon, QStringView resource)
+{
+    QFile file(resource.toString());
+    QImageReader reader(&file, "png");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
+}
+
+} // namespace
+
 QIcon ostrevanIcon()
 {
-    // An icon made from an SVG file draws every size from it, except the sizes of the pictures
-    // added to it.
-    QIcon icon(FixedContent::scalableIconResource.toString());
-    icon.addFile(FixedContent::iconResource.toString(), QSize(32, 32));
+    QIcon icon;
+    addPicture(icon, FixedContent::iconResource);
+    for (const QStringView resource : FixedContent::iconSizeResources)
+        addPicture(icon, resource);
     return icon;
 }
