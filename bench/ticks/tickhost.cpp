@@ -3,6 +3,9 @@
 #include "tickrecorder.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -11,18 +14,22 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Long enough for the repaint after Stop, so that only the idle process is measured after it.
 constexpr int settleAfterStopMs = 250;
 
+// One JSON line, once the host has stopped and settled.
 void report(const TickRecorder &recorder)
 {
-    std::printf("ticks");
+    QJsonArray ticks;
     for (const qint64 ns : recorder.tickNs())
-        std::printf(" %lld", static_cast<long long>(ns));
-    std::printf("\ncpu_ns %lld\nwakeups %ld\nstopped\n",
-        static_cast<long long>(recorder.runningCpuNs()), recorder.runningWakeups());
+        ticks.append(ns);
+    const QJsonObject line { { u"ticks_ns"_s, ticks }, { u"cpu_ns"_s, recorder.runningCpuNs() },
+        { u"voluntary_switches"_s, recorder.runningWakeups() } };
+    std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
 }
 

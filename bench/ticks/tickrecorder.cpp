@@ -1,27 +1,9 @@
 #include "tickrecorder.h"
 
+#include "processcounters.h"
+
+#include <QCoreApplication>
 #include <QLineEdit>
-
-#include <ctime>
-#include <sys/resource.h>
-
-namespace {
-
-qint64 processCpuNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-long voluntarySwitches()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_nvcsw;
-}
-
-} // namespace
 
 TickRecorder::TickRecorder(QLineEdit *box, int ticks) : QObject(box), wanted(std::size_t(ticks))
 {
@@ -37,14 +19,11 @@ void TickRecorder::markStart()
 void TickRecorder::record()
 {
     ticks.push_back(sinceStart.nsecsElapsed());
-    if (ticks.size() == 1) {
-        cpuAtFirst = processCpuNs();
-        wakeupsAtFirst = voluntarySwitches();
-    }
+    if (ticks.size() == 1)
+        atFirst = readProcessCounters(QCoreApplication::applicationPid());
     if (ticks.size() < wanted)
         return;
-    cpuAtLast = processCpuNs();
-    wakeupsAtLast = voluntarySwitches();
+    atLast = readProcessCounters(QCoreApplication::applicationPid());
     disconnect(listening);
     emit finished();
 }

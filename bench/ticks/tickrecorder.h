@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processcounters.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -18,8 +20,8 @@ public:
     void markStart();
 
     const std::vector<qint64> &tickNs() const { return ticks; }
-    qint64 runningCpuNs() const { return cpuAtLast - cpuAtFirst; }
-    long runningWakeups() const { return wakeupsAtLast - wakeupsAtFirst; }
+    qint64 runningCpuNs() const { return atLast.cpuNs - atFirst.cpuNs; }
+    qint64 runningWakeups() const { return atLast.voluntarySwitches - atFirst.voluntarySwitches; }
 
 signals:
     void finished();
@@ -30,9 +32,7 @@ private:
     std::size_t wanted;
     QElapsedTimer sinceStart;
     std::vector<qint64> ticks;
-    qint64 cpuAtFirst = 0;
-    qint64 cpuAtLast = 0;
-    long wakeupsAtFirst = 0;
-    long wakeupsAtLast = 0;
+    ProcessCounters atFirst;
+    ProcessCounters atLast;
     QMetaObject::Connection listening;
 };
