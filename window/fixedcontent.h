@@ -43,8 +43,8 @@ inline constexpr int fontPointSize = 12;
 // is the icon itself; the others are the same picture rendered for the title bar and for
 // high-density screens (150 % and 200 %).
 inline constexpr QStringView iconResource = u":/assets/ostrevan.png";
-inline constexpr std::array<QStringView, 4> iconSizeResources { u":/assets/ostrevan-16.png",
-    u":/assets/ostrevan-24.png", u":/assets/ostrevan-48.png", u":/assets/ostrevan-64.png" };
+inline constexpr std::array<QStringView, 3> iconSizeResources { u":/assets/ostrevan-16.png",
+    u":/assets/ostrevan-48.png", u":/assets/ostrevan-64.png" };
 
 struct LabelContent {
     QStringView objectName;

@@ -5,17 +5,26 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPixmap>
+#include <QPixmapCache>
 
 namespace {
 
-// Read as PNG by name: Qt then needs neither its image-format plugins nor the MIME database to
-// find out what the file is, and the program starts without loading them.
+// Read from the device as PNG and nothing else: Qt then needs neither its image-format plugins
+// nor the MIME database to find out what the picture is, and the program starts without loading
+// them (QPixmap::load, even with the format named, loads every plugin). Qt's pixmap cache keeps
+// each picture, so that the application's icon and the window's are read once.
 void addPicture(QIcon &icon, QStringView resource)
 {
-    QFile file(resource.toString());
-    QImageReader reader(&file, "png");
-    reader.setAutoDetectImageFormat(false);
-    icon.addPixmap(QPixmap::fromImage(reader.read()));
+    const QString name = resource.toString();
+    QPixmap picture;
+    if (!QPixmapCache::find(name, &picture)) {
+        QFile file(name);
+        QImageReader reader(&file, "png");
+        reader.setAutoDetectImageFormat(false);
+        picture = QPixmap::fromImage(reader.read());
+        QPixmapCache::insert(name, picture);
+    }
+    icon.addPixmap(picture);
 }
 
 } // namespace
