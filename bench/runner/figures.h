@@ -21,21 +21,21 @@ struct Figure {
 };
 
 // clang-format off
-inline constexpr Figure startup            { "start-up to the window mapped, ms",      1, true,  Target::RatioAtMost,     1.10 };
-inline constexpr Figure residentAtMap      { "resident memory at the map, MiB",        1, true,  Target::RatioAtMost,     1.05 };
-inline constexpr Figure residentSettled    { "resident memory %1 ms later, MiB",       1, true,  Target::RatioAtMost,     1.05 };
-inline constexpr Figure tickErrorMedian    { "tick error, median, ms",                 3, false, Target::MagnitudeAtMost, 0.5 };
-inline constexpr Figure tickErrorP99       { "tick error, 99th percentile, ms",        3, false, Target::MagnitudeAtMost, 2.0 };
-inline constexpr Figure tickErrorMax       { "tick error, maximum, ms",                3, false, Target::None,            0 };
-inline constexpr Figure driftAtLast        { "drift at tick %1, ms",                   3, false, Target::MagnitudeAtMost, 2.0 };
-inline constexpr Figure largestDrift       { "largest drift over the run, ms",         3, false, Target::None,            0 };
-inline constexpr Figure driftGrowth        { "drift growth over the run, fitted, ms",  3, false, Target::MagnitudeAtMost, 2.0 };
-inline constexpr Figure cpuPerTick         { "CPU time per tick, µs",                  1, true,  Target::RatioAtMost,     1.20 };
-inline constexpr Figure switchesPerTick    { "voluntary context switches per tick",    2, true,  Target::None,            0 };
-inline constexpr Figure idleSwitches       { "voluntary context switches per second",  2, false, Target::ZeroOrFloor,     0 };
-inline constexpr Figure idleCpu            { "CPU time over the %1 s, ms",             3, false, Target::ZeroOrFloor,     0 };
-inline constexpr Figure nsPerCall          { "%1 text, ns per call",                   1, true,  Target::None,            0 };
-inline constexpr Figure allocationsPerCall { "%1 text, heap allocations per call",     2, true,  Target::RatioAtMost,     1.00 };
+inline constexpr Figure startup            { "start-up to the window mapped, ms",  1, true,  Target::RatioAtMost,     1.10 };
+inline constexpr Figure residentAtMap      { "resident memory then, MiB",          1, true,  Target::RatioAtMost,     1.05 };
+inline constexpr Figure residentSettled    { "resident memory %1 ms later, MiB",   1, true,  Target::RatioAtMost,     1.05 };
+inline constexpr Figure tickErrorMedian    { "tick error, median, ms",             2, false, Target::MagnitudeAtMost, 0.5 };
+inline constexpr Figure tickErrorP99       { "tick error, 99th percentile, ms",    2, false, Target::MagnitudeAtMost, 2.0 };
+inline constexpr Figure tickErrorMax       { "tick error, maximum, ms",            2, false, Target::None,            0 };
+inline constexpr Figure driftAtLast        { "drift at tick %1, ms",               2, false, Target::MagnitudeAtMost, 2.0 };
+inline constexpr Figure largestDrift       { "largest drift, ms",                  2, false, Target::None,            0 };
+inline constexpr Figure driftGrowth        { "drift growth, fitted, ms",           2, false, Target::MagnitudeAtMost, 2.0 };
+inline constexpr Figure cpuPerTick         { "CPU time per tick, µs",              0, true,  Target::RatioAtMost,     1.20 };
+inline constexpr Figure switchesPerTick    { "context switches per tick",          2, true,  Target::None,            0 };
+inline constexpr Figure idleSwitches       { "context switches per second",        2, false, Target::ZeroOrFloor,     0 };
+inline constexpr Figure idleCpu            { "CPU time over the %1 s, ms",         2, false, Target::ZeroOrFloor,     0 };
+inline constexpr Figure nsPerCall          { "%1 text, ns per call",               0, true,  Target::None,            0 };
+inline constexpr Figure allocationsPerCall { "%1 text, allocations per call",      2, true,  Target::RatioAtMost,     1.00 };
 // clang-format on
 
 } // namespace Figures

@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
                                      "and prints one table of medians."_s);
     parser.addHelpOption();
     const QCommandLineOption runs(
-        u"runs"_s, u"Runs of each (start-up: four times as many)."_s, u"N"_s, u"5"_s);
+        u"runs"_s, u"Runs of each (start-up: eight times as many)."_s, u"N"_s, u"5"_s);
     const QCommandLineOption only(
         u"only"_s, u"Some of startup,ticks,animator."_s, u"LIST"_s, u"startup,ticks,animator"_s);
     const QCommandLineOption quick(u"quick"_s, u"A check that all works: no verdicts."_s);
@@ -55,6 +55,7 @@ int main(int argc, char *argv[])
     // The programs under test draw on the X server, whatever the caller's environment says.
     qputenv("QT_QPA_PLATFORM", "xcb");
 
+    const QDateTime started = QDateTime::currentDateTime();
     try {
         const QStringList items = parser.value(only).split(u',');
         QList<Section> sections;
@@ -70,7 +71,7 @@ int main(int argc, char *argv[])
             u"Measured %1 on %2 cores (%3), Qt %4, X display %5. Each figure "
             "is the median of the runs of Ostrevan and of its floor, which "
             "alternate, with the least and the greatest run in brackets.%6"_s
-                .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+                .arg(started.toString(Qt::ISODate))
                 .arg(QThread::idealThreadCount())
                 .arg(processorName(), QString::fromUtf8(qVersion()),
                     qEnvironmentVariable("DISPLAY"),
@@ -82,8 +83,10 @@ int main(int argc, char *argv[])
                         "the output box, the first counted from the release of Start. Drift at "
                         "tick N: its time from that release − N × period. Drift growth: the rise "
                         "of the least-squares line through the drifts from the first tick to the "
-                        "last. Ratio: Ostrevan's median over the floor's, where both are amounts "
-                        "of the same cost."_s,
+                        "last. Context switches: the voluntary ones. Ratio: Ostrevan's median over "
+                        "the floor's, where both are amounts of the same cost. Met: whether "
+                        "Ostrevan's median meets the target, and in brackets the floor's, where "
+                        "the target holds for the floor too."_s,
                 form);
         std::fputs(text.toUtf8().constData(), stdout);
     } catch (const std::exception &error) {

@@ -11,7 +11,7 @@
 
 struct Options {
     // Each figure is the median of this many runs of Ostrevan and as many of its floor,
-    // alternating; start-up, which is quick and noisy, takes four times as many.
+    // alternating; start-up, which is quick and noisy, takes eight times as many.
     int runs = 5;
     int ticksAt100Ms = 200;
     int ticksAt900Ms = 30;

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int startupRunsPerRun = 4;
+constexpr int startupRunsPerRun = 8;
 
 // Starts Ostrevan and its floor alternately, through the launcher, and reads what it measured.
 Section startupSection(const Options &options, bool accessibilityBus)

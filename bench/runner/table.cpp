@@ -54,7 +54,7 @@ QStringList cells(const Row &row, bool verdicts)
         met = yes(std::abs(ostrevan) <= limit) + u" ("_s + yes(std::abs(floor) <= limit) + u")"_s;
         break;
     case Target::ZeroOrFloor:
-        target = u"0 or ≤ floor"_s;
+        target = u"≤ floor"_s;
         met = yes(ostrevan == 0 || ostrevan <= floor);
         break;
     }
@@ -80,7 +80,7 @@ double median(QList<double> values)
 QString table(const QList<Section> &sections, Form form, bool verdicts)
 {
     QStringList heading { u"Figure"_s, u"Ostrevan, median (min–max)"_s,
-        u"Floor, median (min–max)"_s, u"Ratio"_s, u"Target"_s, u"Met (floor)"_s };
+        u"Floor, median (min–max)"_s, u"Ratio"_s, u"Target"_s, u"Met"_s };
     heading.resize(verdicts ? 6 : 5);
     if (form == Form::Markdown) {
         QString text = u"| "_s + heading.join(u" | "_s) + u" |\n|"_s
