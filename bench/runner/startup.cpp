@@ -37,29 +37,28 @@ Section startupSection(const Options &options, bool accessibilityBus)
     const QString busName = accessibilityBus ? u"with"_s : u"without"_s;
     Section section {
         u"Start-up and memory, %1 an accessibility bus, %2 starts each"_s.arg(busName).arg(runs),
-        u"the least Qt Widgets window with the same size, font and controls"_s, {}
+        u"the least Qt Widgets window with the same size, font and controls"_s,
+        { Row(Figures::startup), Row(Figures::residentAtMap),
+            Row(Figures::residentSettled, QString::number(options.settleAfterMapMs)) }
     };
-    Row startup(Figures::startup);
-    Row residentAtMap(Figures::residentAtMap);
-    Row residentSettled(Figures::residentSettled, QString::number(options.settleAfterMapMs));
-
     QProcess launcher;
     launcher.setProcessEnvironment(environment);
     startChild(launcher, program, arguments);
     const QDeadlineTimer deadline(60'000 + 2 * qint64(runs) * (options.settleAfterMapMs + 5000));
+    int floorStarts = 0;
     while (const auto line = nextJsonLine(launcher, deadline)) {
         const bool isOstrevan = line->value(u"program"_s).toString() == ostrevan;
-        startup.add(isOstrevan, line->value(u"startup_ms"_s).toDouble());
-        residentAtMap.add(isOstrevan, line->value(u"resident_at_map_kib"_s).toDouble() / 1024);
-        residentSettled.add(isOstrevan, line->value(u"resident_settled_kib"_s).toDouble() / 1024);
+        section.add(isOstrevan,
+            { line->value(u"startup_ms"_s).toDouble(),
+                line->value(u"resident_at_map_kib"_s).toDouble() / 1024,
+                line->value(u"resident_settled_kib"_s).toDouble() / 1024 });
         if (!isOstrevan)
-            std::fprintf(stderr, "start-up %s an accessibility bus: %lld of %d\n",
-                qPrintable(busName), qlonglong(startup.floor.size()), runs);
+            std::fprintf(stderr, "start-up %s an accessibility bus: %d of %d\n",
+                qPrintable(busName), ++floorStarts, runs);
     }
     finishChild(launcher, false);
-    if (startup.ostrevan.size() != runs || startup.floor.size() != runs)
+    if (floorStarts != runs)
         throw std::runtime_error("the start-up launcher measured too few starts");
-    section.rows = { startup, residentAtMap, residentSettled };
     return section;
 }
 

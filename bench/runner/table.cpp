@@ -87,7 +87,7 @@ QString table(const QList<Section> &sections, Form form, bool verdicts)
             + u"---|"_s.repeated(heading.size()) + u"\n"_s;
         for (const Section &section : sections) {
             text += u"| **"_s + section.title + u"** — floor: "_s + section.floor
-                + u" |"_s.repeated(heading.size() - 1) + u"\n"_s;
+                + u" |"_s.repeated(heading.size()) + u"\n"_s;
             for (const Row &row : section.rows)
                 text += u"| "_s + cells(row, verdicts).join(u" | "_s) + u" |\n"_s;
         }

@@ -23,6 +23,13 @@ struct Section {
     QString title;
     QString floor; // what the floor of this section is
     QList<Row> rows;
+
+    // One run's figures, in the order of the rows.
+    void add(bool isOstrevan, const QList<double> &values)
+    {
+        for (qsizetype row = 0; row < values.size(); ++row)
+            rows[row].add(isOstrevan, values[row]);
+    }
 };
 
 double median(QList<double> values);
