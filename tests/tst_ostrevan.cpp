@@ -1,4 +1,5 @@
 #include "ostrevan.h"
+#include "windowdriver.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,56 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The controls of one window, found by their object names as a user's tools would.
-struct Controls {
-    explicit Controls(const Ostrevan &window)
-        : input(window.findChild<QLineEdit *>(u"Text2(0)"_s)),
-          output(window.findChild<QLineEdit *>(u"Text2(1)"_s)),
-          start(window.findChild<QPushButton *>(u"Command1(0)"_s)),
-          stop(window.findChild<QPushButton *>(u"Command1(1)"_s)),
-          list(window.findChild<QListWidget *>(u"List1"_s)),
-          assignment(window.findChild<QPlainTextEdit *>(u"Text1(0)"_s)),
-          spare(window.findChild<QPlainTextEdit *>(u"Text1(1)"_s)),
-          timer(window.findChild<QTimer *>(u"Timer1"_s))
-    {
-    }
-
-    bool complete() const
-    {
-        return input && output && start && stop && list && assignment && spare && timer;
-    }
-
-    void clickSpeed(int row) const
-    {
-        QListWidgetItem *item = list->item(row);
-        list->scrollToItem(item);
-        QTest::mouseClick(
-            list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-    }
-
-    QLineEdit *input;
-    QLineEdit *output;
-    QPushButton *start;
-    QPushButton *stop;
-    QListWidget *list;
-    QPlainTextEdit *assignment;
-    QPlainTextEdit *spare;
-    QTimer *timer;
-};
-
-// QTest::keyClicks knows Latin-1 only; a keyboard layout delivers other scripts as key events
-// that carry their text, one code point each.
-void type(QWidget *widget, const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(
-            QTest::Click, widget, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
-        i += units - 1;
-    }
-}
-
-QStringList ticks(Ostrevan &window, const Controls &ui, int count)
+QStringList ticks(Ostrevan &window, const WindowControls &ui, int count)
 {
     QStringList shown;
     for (int tick = 0; tick < count; ++tick) {
@@ -159,8 +111,8 @@ private slots:
 void TestOstrevan::window()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QCOMPARE(window.objectName(), u"Ostrevan"_s);
     QVERIFY(window.windowTitle().endsWith(u" Ostrevan"_s));
@@ -277,8 +229,8 @@ void TestOstrevan::faces()
 void TestOstrevan::speedList()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     const QStringList speeds { u"100"_s, u"200"_s, u"300"_s, u"400"_s, u"500"_s, u"600"_s, u"700"_s,
         u"800"_s, u"900"_s };
@@ -298,8 +250,8 @@ void TestOstrevan::speedList()
 void TestOstrevan::assignmentBox()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     const QTextDocument *document = ui.assignment->document();
     // Each line is one paragraph; the break after the last line leaves an empty one.
@@ -335,8 +287,8 @@ void TestOstrevan::assignmentBox()
 void TestOstrevan::keyboardAloneWorksTheWindow()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(QApplication::focusWidget(), ui.assignment);
@@ -382,8 +334,8 @@ void TestOstrevan::layoutHoldsAtTheScreensScale()
         ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
         : 1.0;
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.devicePixelRatioF(), scale);
@@ -419,22 +371,22 @@ void TestOstrevan::layoutHoldsAtTheScreensScale()
 void TestOstrevan::typingStopsAtTheLimit()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     ui.input->clear();
     const QString cyrillic = u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯабвгд"_s;
     QCOMPARE(cyrillic.size(), 35);
-    type(ui.input, cyrillic);
+    WindowDriver::type(ui.input, cyrillic);
     QCOMPARE(ui.input->text(), cyrillic);
 
     QSignalSpy rejected(ui.input, &QLineEdit::inputRejected);
-    type(ui.input, u"е"_s);
+    WindowDriver::type(ui.input, u"е"_s);
     QCOMPARE(ui.input->text(), cyrillic);
     QCOMPARE(rejected.count(), 1);
 
     // A combining accent joins the last letter and so adds no character.
-    type(ui.input, u"\u0301"_s);
+    WindowDriver::type(ui.input, u"\u0301"_s);
     QCOMPARE(ui.input->text(), cyrillic + u"\u0301"_s);
 }
 
@@ -476,8 +428,8 @@ void TestOstrevan::paste()
     QFETCH(QString, after);
 
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     ui.input->setText(before);
     ui.input->setCursorPosition(cursor);
     QApplication::clipboard()->setText(clipboard);
@@ -488,8 +440,8 @@ void TestOstrevan::paste()
 void TestOstrevan::outputBoxIsNotEditable()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     ui.output->setText(u"45"_s);
     QTest::keyClicks(ui.output, u"xyz"_s);
     QTest::keyClick(ui.output, Qt::Key_Backspace);
@@ -502,8 +454,8 @@ void TestOstrevan::outputBoxIsNotEditable()
 void TestOstrevan::startAnimatesTheDefaultInput()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.start, Qt::LeftButton);
     QVERIFY(ui.timer->isActive());
@@ -514,8 +466,8 @@ void TestOstrevan::startAnimatesTheDefaultInput()
 void TestOstrevan::choosingASpeedKeepsTheStep()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -539,13 +491,13 @@ void TestOstrevan::choosingASpeedKeepsTheStep()
 void TestOstrevan::editingRestartsFromTheNewCentre()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.start, Qt::LeftButton);
     ticks(window, ui, 3);
     ui.input->end(false);
-    type(ui.input, u"Ж"_s);
+    WindowDriver::type(ui.input, u"Ж"_s);
     QCOMPARE(ticks(window, ui, 2), (QStringList { u"5"_s, u"456"_s }));
 
     ui.input->selectAll();
@@ -554,7 +506,7 @@ void TestOstrevan::editingRestartsFromTheNewCentre()
     QCOMPARE(ticks(window, ui, 3), (QStringList { QString(), QString(), QString() }));
     QVERIFY(ui.timer->isActive());
 
-    type(ui.input, u"Скорост"_s);
+    WindowDriver::type(ui.input, u"Скорост"_s);
     QCOMPARE(
         ticks(window, ui, 5), (QStringList { u"р"_s, u"оро"_s, u"корос"_s, u"Скорост"_s, u"р"_s }));
 }
@@ -562,8 +514,8 @@ void TestOstrevan::editingRestartsFromTheNewCentre()
 void TestOstrevan::stopEmptiesBothBoxesAndHaltsTheTicks()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.start, Qt::LeftButton);
     ticks(window, ui, 2);
@@ -580,7 +532,7 @@ void TestOstrevan::stopEmptiesBothBoxesAndHaltsTheTicks()
     QCOMPARE(window.animator().state(), (ExcerptState { 0, 5, true, 2 }));
     QCOMPARE(ticks(window, ui, 2), (QStringList { QString(), QString() }));
 
-    type(ui.input, u"абвг"_s);
+    WindowDriver::type(ui.input, u"абвг"_s);
     QCOMPARE(ticks(window, ui, 1), QStringList { QString() });
     QTest::mouseClick(ui.start, Qt::LeftButton);
     QVERIFY(ui.timer->isActive());
@@ -590,8 +542,8 @@ void TestOstrevan::stopEmptiesBothBoxesAndHaltsTheTicks()
 void TestOstrevan::startTwiceRestartsTheCycle()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.start, Qt::LeftButton);
     ticks(window, ui, 3);
@@ -604,8 +556,8 @@ void TestOstrevan::startTwiceRestartsTheCycle()
 void TestOstrevan::writingTheOutputMeasuresNothing()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.start, Qt::LeftButton);
     ticks(window, ui, 2);
@@ -619,8 +571,8 @@ void TestOstrevan::writingTheOutputMeasuresNothing()
 void TestOstrevan::unmeasuredTicksShowNothingUntilATextIsTyped()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.stop, Qt::LeftButton);
     QTest::mouseClick(ui.start, Qt::LeftButton);
@@ -635,15 +587,15 @@ void TestOstrevan::unmeasuredTicksShowNothingUntilATextIsTyped()
 void TestOstrevan::rightToLeftMessageIsCutInLogicalOrderAndCentred()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // "Peace to you", pointed: eight characters, some of them a letter with its vowel marks.
     const QString message = u"שָׁלוֹם לָכֶם"_s;
     ui.input->clear();
-    type(ui.input, message);
+    WindowDriver::type(ui.input, message);
     QCOMPARE(ui.input->text(), message);
     QTest::mouseClick(ui.start, Qt::LeftButton);
     QCOMPARE(window.animator().state(), (ExcerptState { 8, 4, true, 0 }));
@@ -679,8 +631,8 @@ void TestOstrevan::rightToLeftMessageIsCutInLogicalOrderAndCentred()
 void TestOstrevan::realTimerTicksWhileRunningOnly()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QSignalSpy ticked(ui.timer, &QTimer::timeout);
     QTest::mouseClick(ui.start, Qt::LeftButton);
@@ -696,8 +648,8 @@ void TestOstrevan::realTimerTicksWhileRunningOnly()
 void TestOstrevan::closingWhileRunningEndsTheProgram()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(ui.start, Qt::LeftButton);
@@ -712,8 +664,8 @@ void TestOstrevan::closingWhileRunningEndsTheProgram()
 void TestOstrevan::aTickRepaintsTheOutputBoxAlone()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.Command1_Click(0);
