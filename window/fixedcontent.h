@@ -36,6 +36,13 @@ inline constexpr int clientWidthTwips = 6915;
 inline constexpr int clientHeightTwips = 5115;
 inline constexpr Rgb windowBackground { 192, 192, 255 };
 
+// Every other colour is the style's standard light palette. Its selection, white on (48, 140,
+// 198) and on (145, 141, 126) when the window is inactive, reads at 3.7 and 3.3 to 1; these
+// darker shades of the same colours read at 4.6 to 1.
+inline constexpr Rgb selectionBackground { 42, 123, 175 };
+inline constexpr Rgb inactiveSelectionBackground { 120, 117, 105 };
+inline constexpr Rgb selectionText { 255, 255, 255 };
+
 inline constexpr QStringView fontFamily = u"Times New Roman";
 inline constexpr int fontPointSize = 12;
 
