@@ -44,6 +44,7 @@ void TestCommandLine::toolkitOptionsAreIgnored()
 
 void TestCommandLine::environmentStillReachesTheToolkit()
 {
+    QVERIFY(qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));
     QCOMPARE(QGuiApplication::platformName(), qEnvironmentVariable("QT_QPA_PLATFORM"));
     Ostrevan window;
     window.show();

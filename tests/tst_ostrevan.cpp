@@ -17,7 +17,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextBlock>
@@ -378,15 +377,32 @@ void TestOstrevan::readableUnderAnyTheme()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
-    const QPalette standard = fusion->standardPalette();
-    const QColor lavender(192, 192, 255);
+    // Fusion's light palette, active and inactive alike, with a darker selection.
+    const std::map<QPalette::ColorRole, QColor> light {
+        { QPalette::WindowText, Qt::black },
+        { QPalette::Button, QColor(239, 239, 239) },
+        { QPalette::Light, Qt::white },
+        { QPalette::Midlight, QColor(202, 202, 202) },
+        { QPalette::Dark, QColor(159, 159, 159) },
+        { QPalette::Mid, QColor(184, 184, 184) },
+        { QPalette::Text, Qt::black },
+        { QPalette::BrightText, Qt::white },
+        { QPalette::ButtonText, Qt::black },
+        { QPalette::Base, Qt::white },
+        { QPalette::Window, QColor(192, 192, 255) },
+        { QPalette::Shadow, QColor(118, 118, 118) },
+        { QPalette::Highlight, QColor(42, 123, 175) },
+        { QPalette::HighlightedText, Qt::white },
+        { QPalette::Link, Qt::blue },
+        { QPalette::LinkVisited, Qt::magenta },
+        { QPalette::AlternateBase, QColor(247, 247, 247) },
+        { QPalette::ToolTipBase, QColor(255, 255, 220) },
+        { QPalette::ToolTipText, Qt::black },
+        { QPalette::PlaceholderText, QColor(0, 0, 0, 128) },
+    };
     const QColor labelFace(255, 192, 128);
     const std::map<QString, QColor> buttonFaces { { u"Command1(0)"_s, QColor(128, 255, 128) },
         { u"Command1(1)"_s, QColor(255, 0, 0) } };
-    const std::map<QPalette::ColorGroup, QColor> selections {
-        { QPalette::Active, QColor(42, 123, 175) }, { QPalette::Inactive, QColor(120, 117, 105) }
-    };
 
     QList<QWidget *> widgets = window.findChildren<QWidget *>();
     widgets.prepend(&window);
@@ -396,25 +412,18 @@ void TestOstrevan::readableUnderAnyTheme()
             : widget->objectName();
         const bool isLabel = qobject_cast<QLabel *>(widget);
         for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-            for (int r = 0; r < QPalette::NColorRoles; ++r) {
-                const auto role = static_cast<QPalette::ColorRole>(r);
-                if (role == QPalette::NoRole)
-                    continue;
-                QColor expected = standard.color(group, role);
-                if (role == QPalette::Window)
-                    expected = isLabel ? labelFace : lavender;
+            for (const auto &[role, colour] : light) {
+                QColor expected = colour;
+                if (role == QPalette::Window && isLabel)
+                    expected = labelFace;
                 if (role == QPalette::Button && buttonFaces.count(name))
                     expected = buttonFaces.at(name);
-                if (role == QPalette::Highlight)
-                    expected = selections.at(group);
-                if (role == QPalette::HighlightedText)
-                    expected = Qt::white;
                 QVERIFY2(widget->palette().color(group, role) == expected,
-                    qPrintable(
-                        u"%1, group %2, role %3: %4 instead of %5"_s.arg(name)
-                            .arg(group)
-                            .arg(role)
-                            .arg(widget->palette().color(group, role).name(), expected.name())));
+                    qPrintable(u"%1, group %2, role %3: %4 instead of %5"_s.arg(name)
+                                   .arg(group)
+                                   .arg(role)
+                                   .arg(widget->palette().color(group, role).name(QColor::HexArgb),
+                                       expected.name(QColor::HexArgb))));
             }
 
             QList<std::pair<QPalette::ColorRole, QPalette::ColorRole>> texts;
@@ -454,11 +463,9 @@ void TestOstrevan::readableUnderAnyTheme()
     for (const auto &[name, image] : painted)
         QVERIFY2(inkContrast(image) >= 4.5,
             qPrintable(u"%1: %2 : 1"_s.arg(name).arg(inkContrast(image))));
-    QVERIFY(std::any_of(selections.cbegin(), selections.cend(), [&](const auto &selection) {
-        return dominantColour(painted.at(u"the selected speed"_s)) == selection.second;
-    }));
+    QCOMPARE(dominantColour(painted.at(u"the selected speed"_s)), light.at(QPalette::Highlight));
     QCOMPARE(dominantColour(painted.at(u"Label1(1)"_s)), labelFace);
-    QCOMPARE(dominantColour(painted.at(u"Text2(1)"_s)), standard.color(QPalette::Base));
+    QCOMPARE(dominantColour(painted.at(u"Text2(1)"_s)), light.at(QPalette::Base));
 }
 
 void TestOstrevan::focusIsVisible_data()

@@ -2,19 +2,20 @@
 
 #include "fixedcontent.h"
 
-#include <QStyle>
-
 namespace FC = FixedContent;
 
-QPalette lightPalette(const QStyle &style)
+QPalette lightPalette()
 {
-    QPalette palette = style.standardPalette();
-    palette.setColor(QPalette::Window, FC::toColor(FC::windowBackground));
-    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-        const FC::Rgb &selection
-            = group == QPalette::Active ? FC::selectionBackground : FC::inactiveSelectionBackground;
-        palette.setColor(group, QPalette::Highlight, FC::toColor(selection));
-        palette.setColor(group, QPalette::HighlightedText, FC::toColor(FC::selectionText));
+    QPalette palette;
+    for (const FC::PaletteEntry &entry : FC::lightPalette) {
+        QColor normal = FC::toColor(entry.normal);
+        QColor disabled = FC::toColor(entry.disabled);
+        normal.setAlpha(entry.alpha);
+        disabled.setAlpha(entry.alpha);
+        palette.setColor(QPalette::Active, entry.role, normal);
+        palette.setColor(QPalette::Inactive, entry.role, normal);
+        palette.setColor(QPalette::Disabled, entry.role, disabled);
     }
+    palette.setColor(QPalette::Window, FC::toColor(FC::windowBackground));
     return palette;
 }

@@ -157,7 +157,7 @@ void Ostrevan::createControls()
 // nor a later change of theme reaches it.
 void Ostrevan::pinPalettes()
 {
-    const QPalette light = lightPalette(*fixedStyle);
+    const QPalette light = lightPalette();
     setPalette(light);
     for (QWidget *child : findChildren<QWidget *>())
         child->setPalette(light);
