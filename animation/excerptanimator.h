@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,4 +36,8 @@ public:
 
 private:
     ExcerptState current;
+    // The text of the last ResetExcerpt and where its characters end. The window ticks on the
+    // text it measured, and cutting that one needs no second pass over its characters.
+    QString measuredText;
+    QList<qsizetype> measuredEnds;
 };

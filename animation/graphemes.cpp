@@ -1,61 +1,65 @@
 #include "graphemes.h"
 
-#include <QTextBoundaryFinder>
-#include <QVarLengthArray>
-
-#include <algorithm>
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
 
 namespace {
 
-// Working space on the stack for any text the input box admits, so that a tick allocates
-// nothing but the excerpt it returns; longer texts (a large paste) go to the heap.
-constexpr qsizetype stackCodeUnits = 256;
-
-// U+1F1E6 .. U+1F1FF, as UTF-16.
-bool startsRegionalIndicator(QStringView text, qsizetype at)
-{
-    return at + 1 < text.size() && text[at].unicode() == 0xD83C && text[at + 1].unicode() >= 0xDDE6
-        && text[at + 1].unicode() <= 0xDDFF;
-}
-
-// Calls visit(end) for the code-unit position where each character of text ends, in order.
-template <typename Visit> void forEachEnd(QStringView text, Visit visit)
-{
-    if (text.isEmpty())
-        return;
-
-    // The finder's working data takes one byte per code unit and one more.
-    QVarLengthArray<unsigned char, stackCodeUnits + 1> finderBuffer(text.size() + 1);
-    QVarLengthArray<bool, stackCodeUnits + 1> isEnd(text.size() + 1);
-    std::fill(isEnd.begin(), isEnd.end(), false);
-    QTextBoundaryFinder finder(
-        QTextBoundaryFinder::Grapheme, text, finderBuffer.data(), finderBuffer.size());
-    for (qsizetype boundary = finder.toNextBoundary(); boundary != -1;
-         boundary = finder.toNextBoundary()) {
-        // Qt 6.4 breaks between the two halves of a surrogate pair where an emoji follows
-        // Indic or Thai text; a character is at least a whole code point.
-        isEnd[boundary] = boundary == text.size() || !text[boundary - 1].isHighSurrogate()
-            || !text[boundary].isLowSurrogate();
-    }
-
-    // A flag is a pair of regional indicators, paired from the start of their run, and nothing
-    // else decides between two of them. Qt 6.4 pairs them wrongly after an emoji, so the pairs
-    // are set here.
-    for (qsizetype at = 0; at < text.size();) {
-        if (!startsRegionalIndicator(text, at)) {
-            ++at;
-            continue;
+// ICU's character break iterator, which follows Unicode's rule for extended grapheme clusters.
+// Opening one loads and prepares its rules, far more work than a tick; so each thread opens one
+// on first use and keeps it.
+class CharacterBreaks {
+public:
+    CharacterBreaks()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        iterator = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) {
+            ubrk_close(iterator);
+            iterator = nullptr;
         }
-        qsizetype indicators = 1;
-        for (at += 2; startsRegionalIndicator(text, at); at += 2)
-            isEnd[at] = ++indicators % 2 == 1;
+    }
+    ~CharacterBreaks() { ubrk_close(iterator); }
+    CharacterBreaks(const CharacterBreaks &) = delete;
+    CharacterBreaks &operator=(const CharacterBreaks &) = delete;
+
+    static CharacterBreaks &ofThisThread()
+    {
+        thread_local CharacterBreaks breaks;
+        return breaks;
     }
 
-    for (qsizetype at = 1; at <= text.size(); ++at) {
-        if (isEnd[at])
-            visit(at);
+    // Calls visit(end) for the code-unit position where each character of text ends, in order,
+    // until visit returns false.
+    template <typename Visit> void forEachEnd(QStringView text, Visit visit)
+    {
+        if (text.isEmpty())
+            return;
+        // The iterator reads the UTF-16 in place; a UText on the stack costs no allocation.
+        UText utext = UTEXT_INITIALIZER;
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUChars(&utext, text.utf16(), text.size(), &status);
+        if (iterator)
+            ubrk_setUText(iterator, &utext, &status);
+        if (!iterator || U_FAILURE(status)) {
+            // Without ICU's rules, a code point at least is never cut apart.
+            for (qsizetype end = 1; end <= text.size(); ++end) {
+                const bool insideCodePoint = end < text.size() && text[end - 1].isHighSurrogate()
+                    && text[end].isLowSurrogate();
+                if (!insideCodePoint && !visit(end))
+                    break;
+            }
+            return;
+        }
+        for (int32_t end = ubrk_next(iterator); end != UBRK_DONE; end = ubrk_next(iterator)) {
+            if (!visit(qsizetype { end }))
+                break;
+        }
     }
-}
+
+private:
+    UBreakIterator *iterator = nullptr;
+};
 
 } // namespace
 
@@ -64,14 +68,20 @@ namespace Graphemes {
 QList<qsizetype> ends(QStringView text)
 {
     QList<qsizetype> positions;
-    forEachEnd(text, [&positions](qsizetype end) { positions.append(end); });
+    CharacterBreaks::ofThisThread().forEachEnd(text, [&positions](qsizetype end) {
+        positions.append(end);
+        return true;
+    });
     return positions;
 }
 
 qsizetype count(QStringView text)
 {
     qsizetype characters = 0;
-    forEachEnd(text, [&characters](qsizetype) { ++characters; });
+    CharacterBreaks::ofThisThread().forEachEnd(text, [&characters](qsizetype) {
+        ++characters;
+        return true;
+    });
     return characters;
 }
 
@@ -82,12 +92,14 @@ QString mid(QStringView text, qsizetype first, qsizetype count)
     qsizetype characters = 0;
     qsizetype begin = first == 0 ? 0 : -1;
     qsizetype end = -1;
-    forEachEnd(text, [&](qsizetype characterEnd) {
-        if (characters == first - 1)
-            begin = characterEnd;
-        if (characters >= first && characters < first + count)
-            end = characterEnd;
+    // Nothing past the last character wanted needs measuring.
+    CharacterBreaks::ofThisThread().forEachEnd(text, [&](qsizetype characterEnd) {
         ++characters;
+        if (characters == first)
+            begin = characterEnd;
+        if (characters > first)
+            end = characterEnd;
+        return characters < first + count;
     });
     if (begin < 0 || end < 0)
         return {};

@@ -5,8 +5,9 @@
 #include <QStringView>
 
 // Everything the program counts is a character as a reader sees it: an extended grapheme
-// cluster. A letter with its combining accents, an emoji with its modifiers or joiners and a
-// flag are each one character, and these helpers never cut one apart.
+// cluster, as the Unicode version of the ICU the program is built with defines it. A letter
+// with its combining accents, an emoji with its modifiers or joiners and a flag are each one
+// character, and these helpers never cut one apart.
 namespace Graphemes {
 
 qsizetype count(QStringView text);

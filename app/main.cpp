@@ -1,15 +1,10 @@
 #include "ostrevan.h"
-#include "ostrevanicon.h"
-
-#include <QApplication>
+#include "ostrevanapplication.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral(OSTREVAN_APP_ID));
-    QApplication::setWindowIcon(ostrevanIcon());
-
+    OstrevanApplication application(argc, argv);
     Ostrevan window;
     window.show();
-    return QApplication::exec();
+    return OstrevanApplication::exec();
 }

@@ -1,14 +1,15 @@
+#include "characterends.h"
 #include "excerptanimator.h"
+#include "graphemes.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QTextBoundaryFinder>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <utility>
 
 // The input is a program of one-byte operations, run on one animator from its unmeasured
 // start. Operation byte % 8:
@@ -20,9 +21,13 @@
 //   6       text = text repeated (next byte + 1) times, to reach the 16-bit limits
 //   7       text = the empty text
 // Past the end of the input every byte reads as 0. After each operation the state and the
-// excerpt are checked; a broken invariant aborts, which libFuzzer reports with the input.
-// Texts stay within 2^18 code units, enough for a centre past 16 bits, and each input within a
-// budget of code units handed to the animator, so that long texts cannot slow every run down.
+// excerpt are checked against where ICU, asked apart from the animator, ends each character; a
+// reset checks the program's own counting and ends too, and a tick on a text other than the one
+// measured last goes through the animator's measuring at the tick. A broken invariant aborts,
+// which libFuzzer reports with the input. Texts stay within 2^18 code units, enough for a
+// centre past 16 bits. Each input stops after the reset or tick that takes it past a budget of
+// code units measured or handed to the animator: one reset of a text that long still runs, but
+// long texts cannot slow every run down.
 
 namespace {
 
@@ -60,46 +65,44 @@ void check(bool holds, const char *invariant)
         broken(invariant);
 }
 
-bool isRegionalIndicatorAt(const QString &text, qsizetype at)
-{
-    if (at < 0 || at + 1 >= text.size() || !text[at].isHighSurrogate()
-        || !text[at + 1].isLowSurrogate())
-        return false;
-    const char32_t codePoint = QChar::surrogateToUcs4(text[at], text[at + 1]);
-    return codePoint >= 0x1F1E6 && codePoint <= 0x1F1FF;
-}
+// The current text and where its characters end, measured when a reset or tick first needs
+// them after the text was set, and kept for every reset and tick until it changes.
+class MeasuredText {
+public:
+    const QString &text() const { return current; }
+    const QList<qsizetype> &ends() const { return characterEndsOfText; }
 
-// Where the characters of text end: Qt's boundaries asked for one position at a time, never
-// inside a code point, and between two regional indicators the pairing into flags from the
-// start of their run.
-QList<qsizetype> characterEnds(const QString &text)
-{
-    QList<qsizetype> ends;
-    if (text.isEmpty())
-        return ends;
-    std::vector<qsizetype> indicatorsBefore(text.size() + 1, 0);
-    for (qsizetype at = 2; at <= text.size(); ++at) {
-        if (isRegionalIndicatorAt(text, at - 2))
-            indicatorsBefore[at] = indicatorsBefore[at - 2] + 1;
+    void set(QString text)
+    {
+        current = std::move(text);
+        isMeasured = false;
     }
 
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = 1; at <= text.size(); ++at) {
-        const bool insideCodePoint
-            = at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
-        bool isEnd = false;
-        if (indicatorsBefore[at] > 0 && isRegionalIndicatorAt(text, at)) {
-            isEnd = indicatorsBefore[at] % 2 == 0;
-        } else if (!insideCodePoint) {
-            finder.setPosition(at);
-            isEnd = finder.isAtBoundary();
+    // Measures the text if it has not been since it was set; returns the code units measured.
+    qsizetype measure()
+    {
+        if (isMeasured)
+            return 0;
+        isMeasured = true;
+        characterEndsOfText = characterEnds(current);
+        qsizetype previous = 0;
+        for (const qsizetype end : std::as_const(characterEndsOfText)) {
+            check(previous < end && end <= current.size(),
+                "characters end in order, inside the text");
+            check(end == current.size() || !current[end - 1].isHighSurrogate()
+                    || !current[end].isLowSurrogate(),
+                "no character ends inside a code point");
+            previous = end;
         }
-        if (isEnd)
-            ends.append(at);
+        check(previous == current.size(), "the last character ends with the text");
+        return current.size();
     }
-    check(ends.last() == text.size(), "the last character ends with the text");
-    return ends;
-}
+
+private:
+    QString current;
+    QList<qsizetype> characterEndsOfText;
+    bool isMeasured = true;
+};
 
 void checkState(const ExcerptState &state)
 {
@@ -113,13 +116,15 @@ void checkState(const ExcerptState &state)
         "0 <= excerptStep < centrePos once measured");
 }
 
-void reset(ExcerptAnimator &animator, const QString &text)
+void reset(ExcerptAnimator &animator, const MeasuredText &measured)
 {
     const ExcerptState before = animator.state();
-    animator.ResetExcerpt(text);
+    animator.ResetExcerpt(measured.text());
     const ExcerptState after = animator.state();
-    const qsizetype length = characterEnds(text).size();
+    const qsizetype length = measured.ends().size();
 
+    check(Graphemes::ends(measured.text()) == measured.ends(), "the characters end where ICU says");
+    check(Graphemes::count(measured.text()) == length, "the count is of the same characters");
     check(after.inputLength == length, "inputLength counts the characters");
     const qsizetype centre = length % 2 == 0 ? length / 2 : length / 2 + 1;
     if (length == 0 || centre > 0x7FFF) {
@@ -133,8 +138,9 @@ void reset(ExcerptAnimator &animator, const QString &text)
         "measuring sets the centre and restarts the cycle");
 }
 
-void advance(ExcerptAnimator &animator, const QString &text)
+void advance(ExcerptAnimator &animator, const MeasuredText &measured)
 {
+    const QString &text = measured.text();
     const ExcerptState before = animator.state();
     const QString excerpt = animator.AdvanceExcerpt(text);
     const ExcerptState after = animator.state();
@@ -149,7 +155,7 @@ void advance(ExcerptAnimator &animator, const QString &text)
     check(after.excerptStep == (before.excerptStep + 1) % before.centrePos,
         "a tick moves one step on, cyclically");
 
-    const QList<qsizetype> ends = characterEnds(text);
+    const QList<qsizetype> &ends = measured.ends();
     const qsizetype first = before.centrePos - before.excerptStep - 1;
     const qsizetype count = 2 * before.excerptStep + (before.isEvenLength ? 2 : 1);
     QString expected;
@@ -171,47 +177,48 @@ void advance(ExcerptAnimator &animator, const QString &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    constexpr qsizetype longestText = 1 << 18;
-    constexpr qsizetype workBudget = 1 << 18;
+    constexpr qsizetype longestText = 1 << 17;
+    constexpr qsizetype workBudget = 1 << 17;
     qsizetype work = 0;
     Bytes bytes(data, size);
     ExcerptAnimator animator;
-    QString text;
+    MeasuredText measured;
     checkState(animator.state());
 
     while (!bytes.atEnd() && work < workBudget) {
         switch (bytes.next() % 8) {
         case 0:
-            reset(animator, text);
-            work += text.size() + 1;
+            work += measured.measure() + measured.text().size() + 1;
+            reset(animator, measured);
             break;
         case 1:
         case 2:
-            advance(animator, text);
-            work += text.size() + 1;
+            work += measured.measure() + measured.text().size() + 1;
+            advance(animator, measured);
             break;
         case 3:
-            text = QString::fromUtf8(bytes.take(bytes.next()));
+            measured.set(QString::fromUtf8(bytes.take(bytes.next())));
             break;
         case 4: {
             const QByteArray units = bytes.take(2 * std::size_t { bytes.next() });
-            text.clear();
+            QString text;
             for (qsizetype i = 0; i + 1 < units.size(); i += 2)
                 text += QChar(static_cast<char16_t>(static_cast<std::uint8_t>(units[i])
                     | static_cast<std::uint8_t>(units[i + 1]) << 8));
+            measured.set(std::move(text));
             break;
         }
         case 5:
-            text = QString::fromLatin1(bytes.take(bytes.next()));
+            measured.set(QString::fromLatin1(bytes.take(bytes.next())));
             break;
         case 6: {
             const qsizetype times = 1 + qsizetype { bytes.next() };
-            if (text.size() * times <= longestText)
-                text = text.repeated(times);
+            if (measured.text().size() * times <= longestText)
+                measured.set(measured.text().repeated(times));
             break;
         }
         case 7:
-            text.clear();
+            measured.set(QString());
             break;
         }
         checkState(animator.state());

@@ -67,9 +67,12 @@ package="$(find "$scratch" -maxdepth 1 -name 'ostrevan_*.deb')"
 [ -n "$package" ] || fail "cpack made no package"
 
 depends="$(dpkg-deb --field "$package" Depends)"
-for dependency in fonts-liberation2 libqt6widgets6 libqt6gui6 libqt6core6; do
+for dependency in fonts-liberation2 qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6; do
     [[ "$depends" == *"$dependency"* ]] || fail "package does not depend on $dependency: $depends"
 done
+recommends="$(dpkg-deb --field "$package" Recommends)"
+[[ "$recommends" == *fonts-noto-color-emoji* ]] \
+    || fail "package does not recommend fonts-noto-color-emoji: $recommends"
 dpkg-deb --info "$package" >/dev/null
 contents="$(dpkg-deb --contents "$package" | awk '{print $NF}' | grep -v '/$')"
 packaged_files="$(echo "$contents" | sed 's|^\./usr/||' | LC_ALL=C sort)"

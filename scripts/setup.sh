@@ -45,7 +45,7 @@ choose_installer() {
             fi
         fi
     fi
-    echo "Some packages are missing. As root, run: apt-get install -y $*; then run $COMMAND_NAME again as yourself." >&2
+    echo "Some packages are missing. As root, run: apt-get update && apt-get install -y $*; then run $COMMAND_NAME again as yourself." >&2
     exit 1
 }
 

@@ -2,6 +2,7 @@
 #include "excerptmodel.h"
 #include "graphemes.h"
 #include "ostrevan.h"
+#include "windowdriver.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -47,22 +49,26 @@ public:
     {
         actions = {
             { 25, u"tick"_s, [this] { tick(); } },
-            { 18, u"type a character key by key"_s, [this] { typeKeyByKey(anyCharacter()); } },
-            { 4, u"type a character in one go"_s, [this] { typeInOneGo(anyCharacter()); } },
-            { 5, u"type a control or odd character"_s, [this] { typeInOneGo(oddCharacter()); } },
+            { 18, u"type a character key by key"_s,
+                [this] { WindowDriver::type(ui->input, anyCharacter()); } },
+            { 4, u"type a character in one go"_s,
+                [this] { WindowDriver::commit(ui->input, anyCharacter()); } },
+            { 5, u"type a control or odd character"_s,
+                [this] { WindowDriver::commit(ui->input, oddCharacter()); } },
             { 6, u"click into the input"_s, [this] { clickIntoInput(); } },
             { 7, u"move the cursor"_s, [this] { moveCursor(); } },
             { 6, u"Backspace"_s, [this] { eraseAtRandom(Qt::Key_Backspace); } },
             { 4, u"Delete"_s, [this] { eraseAtRandom(Qt::Key_Delete); } },
-            { 1, u"select all"_s, [this] { QTest::keySequence(input, QKeySequence::SelectAll); } },
+            { 1, u"select all"_s,
+                [this] { QTest::keySequence(ui->input, QKeySequence::SelectAll); } },
             { 5, u"paste"_s, [this] { paste(); } },
             { 2, u"cut or copy"_s, [this] { cutOrCopy(); } },
             { 3, u"undo or redo"_s, [this] { undoOrRedo(); } },
             { 1, u"delete a word"_s, [this] { deleteWord(); } },
             { 1, u"Return, Enter, Escape or Tab"_s, [this] { pressOtherKey(); } },
             { 1, u"type into the output box"_s, [this] { typeIntoOutput(); } },
-            { 3, u"Start"_s, [this] { press(start, true); } },
-            { 2, u"Stop"_s, [this] { press(stop, false); } },
+            { 3, u"Start"_s, [this] { press(ui->start, true); } },
+            { 2, u"Stop"_s, [this] { press(ui->stop, false); } },
             { 2, u"click a speed"_s, [this] { clickSpeed(); } },
             { 2, u"move through the speeds by key"_s, [this] { moveThroughSpeeds(); } },
         };
@@ -75,25 +81,20 @@ public:
     bool openWindow()
     {
         window = std::make_unique<Ostrevan>();
-        input = window->findChild<QLineEdit *>(u"Text2(0)"_s);
-        output = window->findChild<QLineEdit *>(u"Text2(1)"_s);
-        start = window->findChild<QPushButton *>(u"Command1(0)"_s);
-        stop = window->findChild<QPushButton *>(u"Command1(1)"_s);
-        list = window->findChild<QListWidget *>(u"List1"_s);
-        timer = window->findChild<QTimer *>(u"Timer1"_s);
-        if (!input || !output || !start || !stop || !list || !timer)
+        ui.emplace(*window);
+        if (!ui->complete())
             return false;
         rule = ExcerptModel {};
         running = false;
         shown.clear();
-        QObject::connect(input, &QLineEdit::textChanged, window.get(),
+        QObject::connect(ui->input, &QLineEdit::textChanged, window.get(),
             [this](const QString &text) { rule.reset(charactersOf(text)); });
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             return false;
         if (oneIn(2)) {
-            press(stop, false);
-            press(start, true);
+            press(ui->stop, false);
+            press(ui->start, true);
         }
         return true;
     }
@@ -118,21 +119,22 @@ public:
     // Empty when every invariant holds, else what is broken.
     QString broken() const
     {
-        const QString text = input->text();
+        const QString text = ui->input->text();
         if (Graphemes::count(text) > 35)
             return u"the input holds %1 characters"_s.arg(Graphemes::count(text));
         if (std::any_of(text.cbegin(), text.cend(), breaksLine))
             return u"the input holds a line break"_s;
-        if (timer->isActive() != running)
+        if (ui->timer->isActive() != running)
             return running ? u"the timer stopped after Start"_s : u"the timer runs after Stop"_s;
-        QListWidgetItem *speed = list->currentItem();
-        if (!speed || list->selectedItems() != QList<QListWidgetItem *> { speed })
+        QListWidgetItem *speed = ui->list->currentItem();
+        if (!speed || ui->list->selectedItems() != QList<QListWidgetItem *> { speed })
             return u"the speed list has no single selected item"_s;
-        if (timer->interval() != speed->text().toInt())
-            return u"the interval is %1 ms, the list says %2"_s.arg(timer->interval())
+        if (ui->timer->interval() != speed->text().toInt())
+            return u"the interval is %1 ms, the list says %2"_s.arg(ui->timer->interval())
                 .arg(speed->text());
-        if (output->text() != shown)
-            return u"the output shows \"%1\", the rule says \"%2\""_s.arg(output->text(), shown);
+        if (ui->output->text() != shown)
+            return u"the output shows \"%1\", the rule says \"%2\""_s.arg(
+                ui->output->text(), shown);
         const ExcerptState &state = window->animator().state();
         if (state.inputLength != rule.inputLength || state.centrePos != rule.centrePos
             || state.isEvenLength != rule.isEvenLength || state.excerptStep != rule.excerptStep)
@@ -148,7 +150,7 @@ public:
         return {};
     }
 
-    QString inputText() const { return input->text(); }
+    QString inputText() const { return ui->input->text(); }
 
 private:
     struct Action {
@@ -202,35 +204,17 @@ private:
     {
         window->Timer1_Timer();
         if (running)
-            shown = rule.advance(charactersOf(input->text()));
-    }
-
-    // A keyboard sends one code point per key.
-    void typeKeyByKey(const QString &character)
-    {
-        for (qsizetype i = 0; i < character.size(); ++i) {
-            const qsizetype units
-                = character.at(i).isHighSurrogate() && i + 1 < character.size() ? 2 : 1;
-            QTest::sendKeyEvent(
-                QTest::Click, input, Qt::Key_unknown, character.mid(i, units), Qt::NoModifier);
-            i += units - 1;
-        }
-    }
-
-    // An input method commits a whole character at once.
-    void typeInOneGo(const QString &character)
-    {
-        QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, character, Qt::NoModifier);
+            shown = rule.advance(charactersOf(ui->input->text()));
     }
 
     void clickIntoInput()
     {
-        const QPoint at(below(input->width()), below(input->height()));
+        const QPoint at(below(ui->input->width()), below(ui->input->height()));
         const Qt::KeyboardModifiers modifiers = oneIn(4) ? Qt::ShiftModifier : Qt::NoModifier;
         if (oneIn(8))
-            QTest::mouseDClick(input, Qt::LeftButton, modifiers, at);
+            QTest::mouseDClick(ui->input, Qt::LeftButton, modifiers, at);
         else
-            QTest::mouseClick(input, Qt::LeftButton, modifiers, at);
+            QTest::mouseClick(ui->input, Qt::LeftButton, modifiers, at);
     }
 
     void moveCursor()
@@ -240,50 +224,50 @@ private:
             Qt::ControlModifier, Qt::ControlModifier | Qt::ShiftModifier };
         const int presses = 1 + below(4);
         for (int i = 0; i < presses; ++i)
-            QTest::keyClick(input, keys[below(4)], modifiers[below(4)]);
+            QTest::keyClick(ui->input, keys[below(4)], modifiers[below(4)]);
     }
 
     void eraseAtRandom(Qt::Key key)
     {
         if (oneIn(2))
             clickIntoInput();
-        QTest::keyClick(input, key);
+        QTest::keyClick(ui->input, key);
     }
 
     void paste()
     {
         QApplication::clipboard()->setText(randomPaste());
-        QTest::keySequence(input, QKeySequence::Paste);
+        QTest::keySequence(ui->input, QKeySequence::Paste);
     }
 
     void cutOrCopy()
     {
-        QTest::keySequence(input, oneIn(2) ? QKeySequence::Cut : QKeySequence::Copy);
+        QTest::keySequence(ui->input, oneIn(2) ? QKeySequence::Cut : QKeySequence::Copy);
     }
 
     void undoOrRedo()
     {
-        QTest::keySequence(input, oneIn(3) ? QKeySequence::Redo : QKeySequence::Undo);
+        QTest::keySequence(ui->input, oneIn(3) ? QKeySequence::Redo : QKeySequence::Undo);
     }
 
     void deleteWord()
     {
         QTest::keySequence(
-            input, oneIn(2) ? QKeySequence::DeleteStartOfWord : QKeySequence::DeleteEndOfWord);
+            ui->input, oneIn(2) ? QKeySequence::DeleteStartOfWord : QKeySequence::DeleteEndOfWord);
     }
 
     void pressOtherKey()
     {
         static const Qt::Key keys[]
             = { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Backtab };
-        QTest::keyClick(input, keys[below(5)]);
+        QTest::keyClick(ui->input, keys[below(5)]);
     }
 
     void typeIntoOutput()
     {
-        typeKeyByKey(anyCharacter());
-        QTest::keyClick(output, oneIn(2) ? Qt::Key_Backspace : Qt::Key_Delete);
-        QTest::keySequence(output, QKeySequence::Paste);
+        WindowDriver::type(ui->output, anyCharacter());
+        QTest::keyClick(ui->output, oneIn(2) ? Qt::Key_Backspace : Qt::Key_Delete);
+        QTest::keySequence(ui->output, QKeySequence::Paste);
     }
 
     void press(QPushButton *button, bool isStart)
@@ -294,24 +278,25 @@ private:
             QTest::mouseClick(button, Qt::LeftButton);
         running = isStart;
         if (isStart)
-            rule.reset(charactersOf(input->text()));
+            rule.reset(charactersOf(ui->input->text()));
         else
             shown.clear();
     }
 
     void clickSpeed()
     {
-        QListWidgetItem *item = list->item(below(list->count()));
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton,
-            oneIn(4) ? Qt::ControlModifier : Qt::NoModifier, list->visualItemRect(item).center());
+        QListWidgetItem *item = ui->list->item(below(ui->list->count()));
+        ui->list->scrollToItem(item);
+        QTest::mouseClick(ui->list->viewport(), Qt::LeftButton,
+            oneIn(4) ? Qt::ControlModifier : Qt::NoModifier,
+            ui->list->visualItemRect(item).center());
     }
 
     void moveThroughSpeeds()
     {
         static const Qt::Key keys[] = { Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
             Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Space };
-        QTest::keyClick(list, keys[below(7)], oneIn(4) ? Qt::ControlModifier : Qt::NoModifier);
+        QTest::keyClick(ui->list, keys[below(7)], oneIn(4) ? Qt::ControlModifier : Qt::NoModifier);
     }
 
     QRandomGenerator random;
@@ -321,12 +306,7 @@ private:
     int totalWeight = 0;
 
     std::unique_ptr<Ostrevan> window;
-    QLineEdit *input = nullptr;
-    QLineEdit *output = nullptr;
-    QPushButton *start = nullptr;
-    QPushButton *stop = nullptr;
-    QListWidget *list = nullptr;
-    QTimer *timer = nullptr;
+    std::optional<WindowControls> ui;
     ExcerptModel rule;
     bool running = false;
     QString shown;

@@ -1,4 +1,6 @@
 #include "ostrevan.h"
+#include "toolkittranslation.h"
+#include "windowdriver.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -20,60 +23,16 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The controls of one window, found by their object names as a user's tools would.
-struct Controls {
-    explicit Controls(const Ostrevan &window)
-        : input(window.findChild<QLineEdit *>(u"Text2(0)"_s)),
-          output(window.findChild<QLineEdit *>(u"Text2(1)"_s)),
-          start(window.findChild<QPushButton *>(u"Command1(0)"_s)),
-          stop(window.findChild<QPushButton *>(u"Command1(1)"_s)),
-          list(window.findChild<QListWidget *>(u"List1"_s)),
-          assignment(window.findChild<QPlainTextEdit *>(u"Text1(0)"_s)),
-          spare(window.findChild<QPlainTextEdit *>(u"Text1(1)"_s)),
-          timer(window.findChild<QTimer *>(u"Timer1"_s))
-    {
-    }
-
-    bool complete() const
-    {
-        return input && output && start && stop && list && assignment && spare && timer;
-    }
-
-    void clickSpeed(int row) const
-    {
-        QListWidgetItem *item = list->item(row);
-        list->scrollToItem(item);
-        QTest::mouseClick(
-            list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-    }
-
-    QLineEdit *input;
-    QLineEdit *output;
-    QPushButton *start;
-    QPushButton *stop;
-    QListWidget *list;
-    QPlainTextEdit *assignment;
-    QPlainTextEdit *spare;
-    QTimer *timer;
-};
-
-// QTest::keyClicks knows Latin-1 only; a keyboard layout delivers other scripts as key events
-// that carry their text, one code point each.
-void type(QWidget *widget, const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(
-            QTest::Click, widget, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
-        i += units - 1;
-    }
-}
-
-QStringList ticks(Ostrevan &window, const Controls &ui, int count)
+QStringList ticks(Ostrevan &window, const WindowControls &ui, int count)
 {
     QStringList shown;
     for (int tick = 0; tick < count; ++tick) {
@@ -104,6 +63,86 @@ protected:
     }
 };
 
+// WCAG's relative luminance and contrast ratio.
+double luminance(const QColor &colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+        + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The colour that covers most of a picture: the background of a control.
+QColor dominantColour(const QImage &image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    return QColor(std::max_element(counts.cbegin(), counts.cend(), [](auto a, auto b) {
+        return a.second < b.second;
+    })->first);
+}
+
+// The contrast of the picture's inkiest pixel against its background: that of the text.
+double inkContrast(const QImage &image)
+{
+    const QColor background = dominantColour(image);
+    double strongest = 1.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, contrast(QColor(image.pixel(x, y)), background));
+    return strongest;
+}
+
+// A dark desktop, in the colours of a common dark scheme.
+QPalette darkPalette()
+{
+    QPalette dark(QColor(49, 54, 59), QColor(42, 46, 50));
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+             QPalette::BrightText, QPalette::HighlightedText, QPalette::ToolTipText })
+        dark.setColor(role, QColor(252, 252, 252));
+    dark.setColor(QPalette::Base, QColor(27, 30, 32));
+    dark.setColor(QPalette::AlternateBase, QColor(35, 38, 41));
+    dark.setColor(QPalette::Highlight, QColor(61, 174, 233));
+    return dark;
+}
+
+// Where the output box says the text position lies, as input methods and the tests ask it.
+qreal cursorX(QLineEdit *box, int position)
+{
+    box->setCursorPosition(position);
+    return box->inputMethodQuery(Qt::ImCursorRectangle).toRectF().x();
+}
+
+// The columns of a picture that hold ink, that is any pixel unlike its background.
+std::pair<int, int> inkColumns(const QImage &image)
+{
+    const QColor background = dominantColour(image);
+    int first = image.width();
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (contrast(QColor(image.pixel(x, y)), background) > 1.5) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return { first, last };
+}
+
+enum class DarkTheme { None, BeforeTheWindow, ForEachKindOfControl, WhileTheWindowIsOpen };
+
+const QList<QByteArray> controlClasses { "QLabel", "QLineEdit", "QPushButton", "QListWidget",
+    "QAbstractItemView", "QPlainTextEdit", "QScrollBar", "QWidget" };
+
 const QStringList defaultCycle { u"45"_s, u"3456"_s, u"234567"_s, u"12345678"_s, u"0123456789"_s };
 
 const QStringList assignmentLines {
@@ -129,11 +168,19 @@ class TestOstrevan : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
+
     void window();
     void controls_data();
     void controls();
     void faces_data();
     void faces();
+    void readableUnderAnyTheme_data();
+    void readableUnderAnyTheme();
+    void focusIsVisible_data();
+    void focusIsVisible();
+    void toolkitTextsAreBulgarian();
     void speedList();
     void assignmentBox();
     void keyboardAloneWorksTheWindow();
@@ -154,13 +201,37 @@ private slots:
     void realTimerTicksWhileRunningOnly();
     void closingWhileRunningEndsTheProgram();
     void aTickRepaintsTheOutputBoxAlone();
+    void outputShowsEveryExcerptCentred_data();
+    void outputShowsEveryExcerptCentred();
+    void selectingInTheOutputFollowsWhatItShows();
+    void stopCanBeUndone();
+
+private:
+    QPalette desktopPalette;
+    bool classPalettesSet = false;
 };
+
+void TestOstrevan::initTestCase()
+{
+    // As the program does at its start.
+    QVERIFY(installToolkitTranslation(*QCoreApplication::instance()));
+    desktopPalette = QApplication::palette();
+}
+
+void TestOstrevan::cleanup()
+{
+    if (std::exchange(classPalettesSet, false)) {
+        for (const QByteArray &className : controlClasses)
+            QApplication::setPalette(desktopPalette, className.constData());
+    }
+    QApplication::setPalette(desktopPalette);
+}
 
 void TestOstrevan::window()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QCOMPARE(window.objectName(), u"Ostrevan"_s);
     QVERIFY(window.windowTitle().endsWith(u" Ostrevan"_s));
@@ -274,11 +345,209 @@ void TestOstrevan::faces()
         QVERIFY(control->autoFillBackground());
 }
 
+void TestOstrevan::readableUnderAnyTheme_data()
+{
+    QTest::addColumn<DarkTheme>("theme");
+
+    QTest::newRow("a light desktop") << DarkTheme::None;
+    QTest::newRow("a dark desktop") << DarkTheme::BeforeTheWindow;
+    QTest::newRow("a dark palette for each kind of control") << DarkTheme::ForEachKindOfControl;
+    QTest::newRow("a dark theme chosen while the window is open")
+        << DarkTheme::WhileTheWindowIsOpen;
+}
+
+// Whatever the desktop's colours, the window keeps the toolkit's own light ones: Fusion's
+// standard palette, the fixed faces, and a selection dark enough for its white text.
+void TestOstrevan::readableUnderAnyTheme()
+{
+    QFETCH(DarkTheme, theme);
+
+    if (theme == DarkTheme::BeforeTheWindow)
+        QApplication::setPalette(darkPalette());
+    if (theme == DarkTheme::ForEachKindOfControl) {
+        classPalettesSet = true;
+        for (const QByteArray &className : controlClasses)
+            QApplication::setPalette(darkPalette(), className.constData());
+    }
+    Ostrevan window;
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
+    if (theme == DarkTheme::WhileTheWindowIsOpen)
+        QApplication::setPalette(darkPalette());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // Fusion's light palette, active and inactive alike, with a darker selection.
+    const std::map<QPalette::ColorRole, QColor> light {
+        { QPalette::WindowText, Qt::black },
+        { QPalette::Button, QColor(239, 239, 239) },
+        { QPalette::Light, Qt::white },
+        { QPalette::Midlight, QColor(202, 202, 202) },
+        { QPalette::Dark, QColor(159, 159, 159) },
+        { QPalette::Mid, QColor(184, 184, 184) },
+        { QPalette::Text, Qt::black },
+        { QPalette::BrightText, Qt::white },
+        { QPalette::ButtonText, Qt::black },
+        { QPalette::Base, Qt::white },
+        { QPalette::Window, QColor(192, 192, 255) },
+        { QPalette::Shadow, QColor(118, 118, 118) },
+        { QPalette::Highlight, QColor(42, 123, 175) },
+        { QPalette::HighlightedText, Qt::white },
+        { QPalette::Link, Qt::blue },
+        { QPalette::LinkVisited, Qt::magenta },
+        { QPalette::AlternateBase, QColor(247, 247, 247) },
+        { QPalette::ToolTipBase, QColor(255, 255, 220) },
+        { QPalette::ToolTipText, Qt::black },
+        { QPalette::PlaceholderText, QColor(0, 0, 0, 128) },
+    };
+    const QColor labelFace(255, 192, 128);
+    const std::map<QString, QColor> buttonFaces { { u"Command1(0)"_s, QColor(128, 255, 128) },
+        { u"Command1(1)"_s, QColor(255, 0, 0) } };
+
+    QList<QWidget *> widgets = window.findChildren<QWidget *>();
+    widgets.prepend(&window);
+    for (QWidget *widget : widgets) {
+        const QString name = widget->objectName().isEmpty()
+            ? QString::fromLatin1(widget->metaObject()->className())
+            : widget->objectName();
+        const bool isLabel = qobject_cast<QLabel *>(widget);
+        for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+            for (const auto &[role, colour] : light) {
+                QColor expected = colour;
+                if (role == QPalette::Window && isLabel)
+                    expected = labelFace;
+                if (role == QPalette::Button && buttonFaces.count(name))
+                    expected = buttonFaces.at(name);
+                QVERIFY2(widget->palette().color(group, role) == expected,
+                    qPrintable(u"%1, group %2, role %3: %4 instead of %5"_s.arg(name)
+                                   .arg(group)
+                                   .arg(role)
+                                   .arg(widget->palette().color(group, role).name(QColor::HexArgb),
+                                       expected.name(QColor::HexArgb))));
+            }
+
+            QList<std::pair<QPalette::ColorRole, QPalette::ColorRole>> texts;
+            if (isLabel)
+                texts = { { QPalette::WindowText, QPalette::Window } };
+            else if (qobject_cast<QPushButton *>(widget))
+                texts = { { QPalette::ButtonText, QPalette::Button } };
+            else if (qobject_cast<QLineEdit *>(widget)
+                || qobject_cast<QAbstractScrollArea *>(widget))
+                texts = { { QPalette::Text, QPalette::Base },
+                    { QPalette::HighlightedText, QPalette::Highlight } };
+            for (const auto &[text, background] : texts) {
+                const double ratio = contrast(widget->palette().color(group, text),
+                    widget->palette().color(group, background));
+                QVERIFY2(ratio >= 4.5,
+                    qPrintable(u"%1: %2 : 1 for role %3 on %4"_s.arg(name).arg(ratio).arg(text).arg(
+                        background)));
+            }
+        }
+    }
+
+    // And as painted: each control's text against its own background.
+    window.Command1_Click(0);
+    window.Timer1_Timer();
+    QCOMPARE(ui.output->text(), u"45"_s);
+    std::map<QString, QImage> painted;
+    for (QLabel *label : window.findChildren<QLabel *>())
+        painted[label->objectName()] = label->grab().toImage();
+    for (QPushButton *button : { ui.start, ui.stop })
+        painted[button->objectName()]
+            = button->grab(button->rect().adjusted(3, 3, -3, -3)).toImage();
+    for (QLineEdit *box : { ui.input, ui.output })
+        painted[box->objectName()] = box->grab(box->rect().adjusted(3, 3, -3, -3)).toImage();
+    painted[u"the assignment"_s] = ui.assignment->viewport()->grab().toImage();
+    painted[u"the selected speed"_s]
+        = ui.list->viewport()->grab(ui.list->visualItemRect(ui.list->item(0))).toImage();
+    for (const auto &[name, image] : painted)
+        QVERIFY2(inkContrast(image) >= 4.5,
+            qPrintable(u"%1: %2 : 1"_s.arg(name).arg(inkContrast(image))));
+    QCOMPARE(dominantColour(painted.at(u"the selected speed"_s)), light.at(QPalette::Highlight));
+    QCOMPARE(dominantColour(painted.at(u"Label1(1)"_s)), labelFace);
+    QCOMPARE(dominantColour(painted.at(u"Text2(1)"_s)), light.at(QPalette::Base));
+}
+
+void TestOstrevan::focusIsVisible_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("Start button") << u"Command1(0)"_s;
+    QTest::newRow("Stop button") << u"Command1(1)"_s;
+    QTest::newRow("speed list") << u"List1"_s;
+    QTest::newRow("assignment box") << u"Text1(0)"_s;
+    QTest::newRow("input box") << u"Text2(0)"_s;
+}
+
+// A keyboard user sees where the focus is: the focused control paints a mark that stands out
+// from what it paints without the focus.
+void TestOstrevan::focusIsVisible()
+{
+    QFETCH(QString, name);
+
+    Ostrevan window;
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
+    auto *control = window.findChild<QWidget *>(name);
+    QVERIFY(control);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QWidget *elsewhere = control == ui.output ? static_cast<QWidget *>(ui.input) : ui.output;
+    elsewhere->setFocus(Qt::TabFocusReason);
+    QVERIFY(!control->hasFocus());
+    const QImage without = control->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    QVERIFY(control->hasFocus());
+    const QImage with = control->grab().toImage();
+
+    int changed = 0;
+    double strongest = 1.0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y))
+                continue;
+            ++changed;
+            strongest = std::max(
+                strongest, contrast(QColor(with.pixel(x, y)), QColor(without.pixel(x, y))));
+        }
+    }
+    // At least every other pixel of a rectangle just inside the control, at 3 : 1 against what
+    // it covers.
+    QVERIFY2(changed >= control->width() + control->height() - 20,
+        qPrintable(u"%1 pixels change"_s.arg(changed)));
+    QVERIFY2(strongest >= 3.0, qPrintable(u"%1 : 1"_s.arg(strongest)));
+}
+
+void TestOstrevan::toolkitTextsAreBulgarian()
+{
+    Ostrevan window;
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
+
+    // The read-only output offers only what reads.
+    const std::map<QLineEdit *, QStringList> expected {
+        { ui.input,
+            { u"&Отмяна"_s, u"По&втаряне"_s, u"&Изрязване"_s, u"&Копиране"_s, u"&Поставяне"_s,
+                u"Изтриване"_s, u"Избиране на всичко"_s } },
+        { ui.output, { u"&Копиране"_s, u"Избиране на всичко"_s } },
+    };
+    for (const auto &[box, texts] : expected) {
+        const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        QStringList shown;
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                shown << action->text().split(u'\t').constFirst();
+        }
+        QCOMPARE(shown, texts);
+    }
+}
+
 void TestOstrevan::speedList()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     const QStringList speeds { u"100"_s, u"200"_s, u"300"_s, u"400"_s, u"500"_s, u"600"_s, u"700"_s,
         u"800"_s, u"900"_s };
@@ -293,13 +562,23 @@ void TestOstrevan::speedList()
     QTest::mouseClick(ui.list->viewport(), Qt::LeftButton, Qt::ControlModifier,
         ui.list->visualItemRect(ui.list->item(0)).center());
     QCOMPARE(ui.list->selectedItems(), QList<QListWidgetItem *> { ui.list->item(0) });
+
+    // From outside the list too, as assistive technology can: emptied, the selection comes back
+    // to the current speed; moved, the current speed follows it.
+    ui.list->clearSelection();
+    QCOMPARE(ui.list->selectedItems(), QList<QListWidgetItem *> { ui.list->item(0) });
+    ui.list->selectionModel()->select(
+        ui.list->model()->index(4, 0), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(ui.list->currentRow(), 4);
+    QCOMPARE(ui.list->selectedItems(), QList<QListWidgetItem *> { ui.list->item(4) });
+    QCOMPARE(ui.timer->interval(), 500);
 }
 
 void TestOstrevan::assignmentBox()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     const QTextDocument *document = ui.assignment->document();
     // Each line is one paragraph; the break after the last line leaves an empty one.
@@ -335,8 +614,8 @@ void TestOstrevan::assignmentBox()
 void TestOstrevan::keyboardAloneWorksTheWindow()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(QApplication::focusWidget(), ui.assignment);
@@ -382,8 +661,8 @@ void TestOstrevan::layoutHoldsAtTheScreensScale()
         ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
         : 1.0;
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.devicePixelRatioF(), scale);
@@ -419,22 +698,22 @@ void TestOstrevan::layoutHoldsAtTheScreensScale()
 void TestOstrevan::typingStopsAtTheLimit()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     ui.input->clear();
     const QString cyrillic = u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯабвгд"_s;
     QCOMPARE(cyrillic.size(), 35);
-    type(ui.input, cyrillic);
+    WindowDriver::type(ui.input, cyrillic);
     QCOMPARE(ui.input->text(), cyrillic);
 
     QSignalSpy rejected(ui.input, &QLineEdit::inputRejected);
-    type(ui.input, u"е"_s);
+    WindowDriver::type(ui.input, u"е"_s);
     QCOMPARE(ui.input->text(), cyrillic);
     QCOMPARE(rejected.count(), 1);
 
     // A combining accent joins the last letter and so adds no character.
-    type(ui.input, u"\u0301"_s);
+    WindowDriver::type(ui.input, u"\u0301"_s);
     QCOMPARE(ui.input->text(), cyrillic + u"\u0301"_s);
 }
 
@@ -444,28 +723,32 @@ void TestOstrevan::paste_data()
     QTest::addColumn<int>("cursor");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("after");
+    // In UTF-16 code units, as the box counts its cursor: right after what was pasted.
+    QTest::addColumn<int>("cursorAfter");
 
     const QString thirty = u"abcdefghijklmnopqrstuvwxyz0123"_s;
     const QString toned = u"\U0001F44D\U0001F3FD"_s;
     QTest::newRow("what fits of a long paste is kept")
-        << thirty << 30 << u"ВХОДЯЩИ ДАННИ"_s << (thirty + u"ВХОДЯ"_s);
+        << thirty << 30 << u"ВХОДЯЩИ ДАННИ"_s << (thirty + u"ВХОДЯ"_s) << 35;
     QTest::newRow("a paste in the middle keeps the text after it")
-        << thirty << 3 << u"123456789"_s << (u"abc"_s + u"12345"_s + thirty.mid(3));
+        << thirty << 3 << u"123456789"_s << (u"abc"_s + u"12345"_s + thirty.mid(3)) << 8;
     QTest::newRow("an emoji is never cut from its modifier")
         << thirty.left(33 - 30 + 30) << 30 << (toned + toned + toned + toned + toned + toned)
-        << (thirty + toned + toned + toned + toned + toned);
+        << (thirty + toned + toned + toned + toned + toned) << 50;
     const QString grinning = u"\U0001F600"_s;
     const QString flag = u"\U0001F1E7\U0001F1EC"_s;
     QTest::newRow("a flag right after an emoji is never cut in half")
         << (thirty + u"ab"_s + grinning) << 34 << (flag + flag + flag)
-        << (thirty + u"ab"_s + grinning + flag + flag);
+        << (thirty + u"ab"_s + grinning + flag + flag) << 42;
     QTest::newRow("an emoji after a Devanagari letter is never cut in half")
         << (thirty + u"abc\u0915"_s) << 34 << (grinning + grinning)
-        << (thirty + u"abc\u0915"_s + grinning);
+        << (thirty + u"abc\u0915"_s + grinning) << 36;
     QTest::newRow("a paste that cannot fit changes nothing")
-        << (thirty + u"45678"_s) << 35 << u"z"_s << (thirty + u"45678"_s);
+        << (thirty + u"45678"_s) << 35 << u"z"_s << (thirty + u"45678"_s) << 35;
     QTest::newRow("line breaks and tabs become spaces")
-        << u"ab"_s << 1 << u"1\r\n2\n3\t4\r5"_s << u"a1 2 3 4 5b"_s;
+        << u"ab"_s << 1 << u"1\r\n2\n3\t4\r5"_s << u"a1 2 3 4 5b"_s << 10;
+    QTest::newRow("each CR LF becomes one space, and the cursor follows")
+        << u"ab"_s << 1 << u"1\r\n2\r\n3"_s << u"a1 2 3b"_s << 6;
 }
 
 void TestOstrevan::paste()
@@ -474,22 +757,24 @@ void TestOstrevan::paste()
     QFETCH(int, cursor);
     QFETCH(QString, clipboard);
     QFETCH(QString, after);
+    QFETCH(int, cursorAfter);
 
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     ui.input->setText(before);
     ui.input->setCursorPosition(cursor);
     QApplication::clipboard()->setText(clipboard);
     QTest::keySequence(ui.input, QKeySequence::Paste);
     QCOMPARE(ui.input->text(), after);
+    QCOMPARE(ui.input->cursorPosition(), cursorAfter);
 }
 
 void TestOstrevan::outputBoxIsNotEditable()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     ui.output->setText(u"45"_s);
     QTest::keyClicks(ui.output, u"xyz"_s);
     QTest::keyClick(ui.output, Qt::Key_Backspace);
@@ -502,8 +787,8 @@ void TestOstrevan::outputBoxIsNotEditable()
 void TestOstrevan::startAnimatesTheDefaultInput()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.start, Qt::LeftButton);
     QVERIFY(ui.timer->isActive());
@@ -514,8 +799,8 @@ void TestOstrevan::startAnimatesTheDefaultInput()
 void TestOstrevan::choosingASpeedKeepsTheStep()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -539,13 +824,13 @@ void TestOstrevan::choosingASpeedKeepsTheStep()
 void TestOstrevan::editingRestartsFromTheNewCentre()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.start, Qt::LeftButton);
     ticks(window, ui, 3);
     ui.input->end(false);
-    type(ui.input, u"Ж"_s);
+    WindowDriver::type(ui.input, u"Ж"_s);
     QCOMPARE(ticks(window, ui, 2), (QStringList { u"5"_s, u"456"_s }));
 
     ui.input->selectAll();
@@ -554,7 +839,7 @@ void TestOstrevan::editingRestartsFromTheNewCentre()
     QCOMPARE(ticks(window, ui, 3), (QStringList { QString(), QString(), QString() }));
     QVERIFY(ui.timer->isActive());
 
-    type(ui.input, u"Скорост"_s);
+    WindowDriver::type(ui.input, u"Скорост"_s);
     QCOMPARE(
         ticks(window, ui, 5), (QStringList { u"р"_s, u"оро"_s, u"корос"_s, u"Скорост"_s, u"р"_s }));
 }
@@ -562,8 +847,8 @@ void TestOstrevan::editingRestartsFromTheNewCentre()
 void TestOstrevan::stopEmptiesBothBoxesAndHaltsTheTicks()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.start, Qt::LeftButton);
     ticks(window, ui, 2);
@@ -580,7 +865,7 @@ void TestOstrevan::stopEmptiesBothBoxesAndHaltsTheTicks()
     QCOMPARE(window.animator().state(), (ExcerptState { 0, 5, true, 2 }));
     QCOMPARE(ticks(window, ui, 2), (QStringList { QString(), QString() }));
 
-    type(ui.input, u"абвг"_s);
+    WindowDriver::type(ui.input, u"абвг"_s);
     QCOMPARE(ticks(window, ui, 1), QStringList { QString() });
     QTest::mouseClick(ui.start, Qt::LeftButton);
     QVERIFY(ui.timer->isActive());
@@ -590,8 +875,8 @@ void TestOstrevan::stopEmptiesBothBoxesAndHaltsTheTicks()
 void TestOstrevan::startTwiceRestartsTheCycle()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.start, Qt::LeftButton);
     ticks(window, ui, 3);
@@ -604,8 +889,8 @@ void TestOstrevan::startTwiceRestartsTheCycle()
 void TestOstrevan::writingTheOutputMeasuresNothing()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.start, Qt::LeftButton);
     ticks(window, ui, 2);
@@ -619,8 +904,8 @@ void TestOstrevan::writingTheOutputMeasuresNothing()
 void TestOstrevan::unmeasuredTicksShowNothingUntilATextIsTyped()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QTest::mouseClick(ui.stop, Qt::LeftButton);
     QTest::mouseClick(ui.start, Qt::LeftButton);
@@ -635,15 +920,15 @@ void TestOstrevan::unmeasuredTicksShowNothingUntilATextIsTyped()
 void TestOstrevan::rightToLeftMessageIsCutInLogicalOrderAndCentred()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // "Peace to you", pointed: eight characters, some of them a letter with its vowel marks.
     const QString message = u"שָׁלוֹם לָכֶם"_s;
     ui.input->clear();
-    type(ui.input, message);
+    WindowDriver::type(ui.input, message);
     QCOMPARE(ui.input->text(), message);
     QTest::mouseClick(ui.start, Qt::LeftButton);
     QCOMPARE(window.animator().state(), (ExcerptState { 8, 4, true, 0 }));
@@ -679,8 +964,8 @@ void TestOstrevan::rightToLeftMessageIsCutInLogicalOrderAndCentred()
 void TestOstrevan::realTimerTicksWhileRunningOnly()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
     QSignalSpy ticked(ui.timer, &QTimer::timeout);
     QTest::mouseClick(ui.start, Qt::LeftButton);
@@ -696,8 +981,8 @@ void TestOstrevan::realTimerTicksWhileRunningOnly()
 void TestOstrevan::closingWhileRunningEndsTheProgram()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(ui.start, Qt::LeftButton);
@@ -712,8 +997,8 @@ void TestOstrevan::closingWhileRunningEndsTheProgram()
 void TestOstrevan::aTickRepaintsTheOutputBoxAlone()
 {
     Ostrevan window;
-    Controls ui(window);
-    QVERIFY(ui.complete());
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.Command1_Click(0);
@@ -724,6 +1009,148 @@ void TestOstrevan::aTickRepaintsTheOutputBoxAlone()
     QCOMPARE(ui.output->text(), u"45"_s);
     QTRY_VERIFY(log.painted.contains(ui.output->objectName()));
     QCOMPARE(log.painted, QStringList { ui.output->objectName() });
+}
+
+void TestOstrevan::outputShowsEveryExcerptCentred_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<bool>("widerThanTheBox");
+
+    QTest::newRow("a wide Cyrillic slogan")
+        << u"ГОЛЯМА ЛЯТНА РАЗПРОДАЖБА ДО -50%!!"_s << Qt::LeftToRight << true;
+    QTest::newRow("thirty-five Cyrillic capitals")
+        << u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯАБВГД"_s << Qt::LeftToRight << true;
+    QTest::newRow("a Hebrew message with Latin inside")
+        << u"קנו Qt עכשיו"_s << Qt::RightToLeft << false;
+    QTest::newRow("a Latin message with Hebrew inside")
+        << u"Buy קנו today"_s << Qt::LeftToRight << false;
+}
+
+// Each excerpt is laid out as one line in the direction of the whole message, its first strong
+// letter, and the middle of that line lies on the middle of the box: a wide excerpt loses as
+// much at its start as at its end.
+void TestOstrevan::outputShowsEveryExcerptCentred()
+{
+    QFETCH(QString, message);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(bool, widerThanTheBox);
+
+    Ostrevan window;
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ui.input->clear();
+    WindowDriver::type(ui.input, message);
+    QCOMPARE(ui.input->text(), message);
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+
+    const int frame = ui.output->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const QRect inside = ui.output->rect().adjusted(frame, frame, -frame, -frame);
+    const qreal middle = ui.output->width() / 2.0;
+    qreal widest = 0;
+    for (int tick = 0; tick < window.animator().state().centrePos; ++tick) {
+        window.Timer1_Timer();
+        const QString excerpt = ui.output->text();
+
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        QTextLayout expected(excerpt, ui.output->font());
+        expected.setTextOption(option);
+        expected.beginLayout();
+        const QTextLine line = expected.createLine();
+        expected.endLayout();
+        widest = std::max(widest, line.naturalTextWidth());
+
+        const qreal left = middle - line.naturalTextWidth() / 2;
+        for (int position = 0; position <= excerpt.size(); ++position) {
+            if (!expected.isValidCursorPosition(position))
+                continue;
+            const qreal x = cursorX(ui.output, position);
+            QVERIFY2(qAbs(x - (left + line.cursorToX(position))) <= 1,
+                qPrintable(u"\"%1\", position %2: at %3 instead of %4"_s.arg(excerpt)
+                               .arg(position)
+                               .arg(x)
+                               .arg(left + line.cursorToX(position))));
+        }
+
+        // The ink agrees: centred, or cut at both edges alike.
+        const QImage painted = ui.output->grab(inside).toImage();
+        const auto [first, last] = inkColumns(painted);
+        if (line.naturalTextWidth() > inside.width()) {
+            QVERIFY2(first <= 1 && last >= painted.width() - 2, qPrintable(excerpt));
+        } else {
+            QVERIFY2(first <= last, qPrintable(excerpt));
+            QVERIFY2(qAbs(first - (painted.width() - 1 - last)) <= 4,
+                qPrintable(
+                    u"\"%1\": ink from %2 to %3 of %4"_s.arg(excerpt).arg(first).arg(last).arg(
+                        painted.width())));
+        }
+    }
+    QCOMPARE(ui.output->text(), message);
+    QCOMPARE(widest > inside.width(), widerThanTheBox);
+}
+
+// The box finds a position where it has drawn it: a double click on the middle of the widest
+// excerpt selects the word drawn there.
+void TestOstrevan::selectingInTheOutputFollowsWhatItShows()
+{
+    Ostrevan window;
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ui.input->clear();
+    WindowDriver::type(ui.input, u"ГОЛЯМА ЛЯТНА РАЗПРОДАЖБА ДО -50%!!"_s);
+    window.Command1_Click(0);
+    while (ui.output->text() != ui.input->text())
+        window.Timer1_Timer();
+
+    QTest::mouseDClick(ui.output, Qt::LeftButton, {}, ui.output->rect().center());
+    QCOMPARE(ui.output->selectedText().trimmed(), u"РАЗПРОДАЖБА"_s);
+
+    const QPoint left(4, ui.output->height() / 2);
+    const QPoint right(ui.output->width() - 5, ui.output->height() / 2);
+    QTest::mousePress(ui.output, Qt::LeftButton, {}, left);
+    QTest::mouseMove(ui.output, right);
+    QTest::mouseRelease(ui.output, Qt::LeftButton, {}, right);
+    const QString selected = ui.output->selectedText();
+    QVERIFY2(ui.output->text().contains(selected), qPrintable(selected));
+    QVERIFY2(!selected.startsWith(u'Г') && !selected.endsWith(u"!!"_s), qPrintable(selected));
+    QVERIFY2(selected.contains(u"ЛЯТНА РАЗПРОДАЖБА ДО"_s), qPrintable(selected));
+}
+
+// Stop empties the input as an edit of the box, so that undoing it brings the message back and,
+// like any edit, measures it again.
+void TestOstrevan::stopCanBeUndone()
+{
+    Ostrevan window;
+    WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
+
+    ui.input->clear();
+    WindowDriver::type(ui.input, u"Скорост"_s);
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    ticks(window, ui, 2);
+
+    QStringList seenInsideStop;
+    connect(ui.input, &QLineEdit::textChanged, this, [&] {
+        seenInsideStop
+            << u"%1 %2"_s.arg(ui.input->text()).arg(window.animator().state().inputLength);
+    });
+    QTest::mouseClick(ui.stop, Qt::LeftButton);
+    QCOMPARE(seenInsideStop, QStringList { u" 0"_s });
+    QCOMPARE(ui.input->text(), QString());
+    QCOMPARE(ui.output->text(), QString());
+    QVERIFY(!ui.timer->isActive());
+
+    QTest::keySequence(ui.input, QKeySequence::Undo);
+    QCOMPARE(ui.input->text(), u"Скорост"_s);
+    QCOMPARE(window.animator().state(), (ExcerptState { 7, 4, false, 0 }));
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    QCOMPARE(ticks(window, ui, 2), (QStringList { u"р"_s, u"оро"_s }));
 }
 
 QTEST_MAIN(TestOstrevan)

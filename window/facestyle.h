@@ -5,6 +5,10 @@
 // Qt's Fusion style with push buttons drawn as graphical buttons: the face is exactly the
 // button's own background colour, framed by a raised bevel that sinks while pressed. Fusion
 // alone lightens and desaturates the face into a gradient.
+//
+// Painting the face replaces the part of Fusion that marks a focused button, and Fusion marks a
+// focused list or text area not at all; so the focused button gets a dotted rectangle around its
+// caption, and every focused box, list and text area a two-pixel frame in the selection colour.
 class FaceStyle : public QProxyStyle {
     Q_OBJECT
 

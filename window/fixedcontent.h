@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 #include <QStringView>
@@ -35,6 +36,38 @@ inline constexpr QStringView windowCaption = u"www.example.com Ostrevan";
 inline constexpr int clientWidthTwips = 6915;
 inline constexpr int clientHeightTwips = 5115;
 inline constexpr Rgb windowBackground { 192, 192, 255 };
+
+// Every other colour is the light palette of Qt's Fusion style, whatever the desktop's theme (Qt
+// derives Fusion's own palette from the theme, dark on a dark desktop). The one change is the
+// selection: white on Fusion's (48, 140, 198) reads at 3.7 to 1, on this darker blue at 4.6.
+struct PaletteEntry {
+    QPalette::ColorRole role;
+    Rgb normal; // active and inactive alike
+    Rgb disabled;
+    int alpha = 255;
+};
+inline constexpr std::array<PaletteEntry, 20> lightPalette { {
+    { QPalette::WindowText, { 0, 0, 0 }, { 190, 190, 190 } },
+    { QPalette::Button, { 239, 239, 239 }, { 239, 239, 239 } },
+    { QPalette::Light, { 255, 255, 255 }, { 255, 255, 255 } },
+    { QPalette::Midlight, { 202, 202, 202 }, { 202, 202, 202 } },
+    { QPalette::Dark, { 159, 159, 159 }, { 190, 190, 190 } },
+    { QPalette::Mid, { 184, 184, 184 }, { 184, 184, 184 } },
+    { QPalette::Text, { 0, 0, 0 }, { 190, 190, 190 } },
+    { QPalette::BrightText, { 255, 255, 255 }, { 255, 255, 255 } },
+    { QPalette::ButtonText, { 0, 0, 0 }, { 190, 190, 190 } },
+    { QPalette::Base, { 255, 255, 255 }, { 239, 239, 239 } },
+    { QPalette::Window, { 239, 239, 239 }, { 239, 239, 239 } },
+    { QPalette::Shadow, { 118, 118, 118 }, { 177, 177, 177 } },
+    { QPalette::Highlight, { 42, 123, 175 }, { 145, 145, 145 } },
+    { QPalette::HighlightedText, { 255, 255, 255 }, { 255, 255, 255 } },
+    { QPalette::Link, { 0, 0, 255 }, { 0, 0, 255 } },
+    { QPalette::LinkVisited, { 255, 0, 255 }, { 255, 0, 255 } },
+    { QPalette::AlternateBase, { 247, 247, 247 }, { 247, 247, 247 } },
+    { QPalette::ToolTipBase, { 255, 255, 220 }, { 255, 255, 220 } },
+    { QPalette::ToolTipText, { 0, 0, 0 }, { 0, 0, 0 } },
+    { QPalette::PlaceholderText, { 0, 0, 0 }, { 0, 0, 0 }, 128 },
+} };
 
 inline constexpr QStringView fontFamily = u"Times New Roman";
 inline constexpr int fontPointSize = 12;

@@ -3,7 +3,9 @@
 #include "facestyle.h"
 #include "fixedcontent.h"
 #include "inputlimitvalidator.h"
+#include "lightpalette.h"
 #include "ostrevanicon.h"
+#include "outputbox.h"
 #include "speedlist.h"
 
 #include <QIcon>
@@ -23,11 +25,10 @@ namespace FC = FixedContent;
 
 namespace {
 
-void paintBackground(QWidget *widget, QPalette::ColorRole role, const FC::Rgb &rgb)
+QPalette withColour(QPalette palette, QPalette::ColorRole role, const FC::Rgb &rgb)
 {
-    QPalette palette = widget->palette();
     palette.setColor(role, FC::toColor(rgb));
-    widget->setPalette(palette);
+    return palette;
 }
 
 } // namespace
@@ -51,9 +52,9 @@ Ostrevan::Ostrevan(QWidget *parent)
     setFont(font);
 
     setAutoFillBackground(true);
-    paintBackground(this, QPalette::Window, FC::windowBackground);
 
     createControls();
+    pinPalettes();
     applyTabOrder();
     nameForAssistiveTechnology();
 
@@ -78,13 +79,17 @@ void Ostrevan::createControls()
         label->setGeometry(FC::toPixels(content.geometry));
         label->setAlignment(Qt::AlignCenter);
         label->setAutoFillBackground(true);
-        paintBackground(label, QPalette::Window, FC::labelBackground);
         label1[i] = label;
     }
 
     for (std::size_t i = 0; i < text2.size(); ++i) {
         const FC::LineBoxContent &content = FC::lineBoxes[i];
-        auto *box = new QLineEdit(content.initialText.toString(), this);
+        QLineEdit *box = nullptr;
+        if (i == FC::outputIndex)
+            box = outputBox = new OutputBox(this);
+        else
+            box = new QLineEdit(this);
+        box->setText(content.initialText.toString());
         box->setObjectName(content.objectName.toString());
         box->setGeometry(FC::toPixels(content.geometry));
         box->setAlignment(Qt::AlignCenter);
@@ -106,7 +111,6 @@ void Ostrevan::createControls()
         button->setObjectName(content.objectName.toString());
         button->setGeometry(FC::toPixels(content.geometry));
         button->setAutoDefault(false);
-        paintBackground(button, QPalette::Button, content.face);
         command1[i] = button;
     }
 
@@ -148,6 +152,21 @@ void Ostrevan::createControls()
     timer1->setInterval(FC::timerInitialIntervalMs);
 }
 
+// The window's colours are its own, not the desktop theme's: each widget gets every colour
+// explicitly, so that neither the application's palette, nor a palette for one kind of widget,
+// nor a later change of theme reaches it.
+void Ostrevan::pinPalettes()
+{
+    const QPalette light = lightPalette();
+    setPalette(light);
+    for (QWidget *child : findChildren<QWidget *>())
+        child->setPalette(light);
+    for (QLabel *label : label1)
+        label->setPalette(withColour(light, QPalette::Window, FC::labelBackground));
+    for (std::size_t i = 0; i < command1.size(); ++i)
+        command1[i]->setPalette(withColour(light, QPalette::Button, FC::buttons[i].face));
+}
+
 void Ostrevan::applyTabOrder()
 {
     std::multimap<int, QWidget *> byTabIndex;
@@ -180,7 +199,7 @@ void Ostrevan::nameForAssistiveTechnology()
 
     text2[FC::inputIndex]->setAccessibleDescription(
         FC::inputDescription.toString().arg(FC::inputMaxCharacters));
-    describeMessage();
+    followMessage();
     for (std::size_t i = 0; i < command1.size(); ++i) {
         command1[i]->setAccessibleName(command1[i]->text());
         command1[i]->setAccessibleDescription(FC::buttonDescriptions[i].toString());
@@ -189,11 +208,14 @@ void Ostrevan::nameForAssistiveTechnology()
     text1[FC::assignmentIndex]->setAccessibleName(FC::assignmentName.toString());
 }
 
-void Ostrevan::describeMessage()
+// The output box shows a part of the message: it is described by the whole message and reads in
+// the whole message's direction.
+void Ostrevan::followMessage()
 {
     const QString message = text2[FC::inputIndex]->text();
     text2[FC::outputIndex]->setAccessibleDescription(
         message.isEmpty() ? QString() : FC::outputDescription.toString().arg(message));
+    outputBox->setMessageDirection(message.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void Ostrevan::connectHandlers()
@@ -205,7 +227,7 @@ void Ostrevan::connectHandlers()
     for (int index = 0; index < static_cast<int>(text2.size()); ++index)
         connect(
             text2[index], &QLineEdit::textChanged, this, [this, index] { Text2_Change(index); });
-    connect(text2[FC::inputIndex], &QLineEdit::textChanged, this, &Ostrevan::describeMessage);
+    connect(text2[FC::inputIndex], &QLineEdit::textChanged, this, &Ostrevan::followMessage);
     connect(timer1, &QTimer::timeout, this, &Ostrevan::Timer1_Timer);
 }
 
@@ -245,7 +267,10 @@ void Ostrevan::Command1_Click(int index)
     case FC::stopIndex:
         // The timer stops first, so that no tick writes into the emptied output box.
         timer1->stop();
-        text2[FC::inputIndex]->setText(QString());
+        // Emptied as an edit, not by assignment, so that the box can undo it and bring the
+        // message back; the change is raised all the same before the edit returns.
+        text2[FC::inputIndex]->selectAll();
+        text2[FC::inputIndex]->del();
         text2[FC::outputIndex]->setText(QString());
         break;
     default:

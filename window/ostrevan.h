@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class OutputBox;
 class QPlainTextEdit;
 class QPushButton;
 class QStyle;
@@ -34,15 +35,17 @@ public:
 
 private:
     void createControls();
+    void pinPalettes();
     void connectHandlers();
     void applyTabOrder();
     void nameForAssistiveTechnology();
-    void describeMessage();
+    void followMessage();
     void ApplySpeed();
 
     QStyle *fixedStyle;
     std::array<QLabel *, 4> label1 {};
     std::array<QLineEdit *, 2> text2 {};
+    OutputBox *outputBox = nullptr; // text2[1]
     std::array<QPushButton *, 2> command1 {};
     QListWidget *list1 = nullptr;
     std::array<QPlainTextEdit *, 2> text1 {};

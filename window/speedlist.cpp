@@ -7,14 +7,6 @@ SpeedList::SpeedList(QWidget *parent) : QListWidget(parent)
         [this](const QItemSelection &selected) { followSelection(selected); });
 }
 
-QItemSelectionModel::SelectionFlags SpeedList::selectionCommand(
-    const QModelIndex &index, const QEvent *) const
-{
-    if (!index.isValid())
-        return QItemSelectionModel::NoUpdate;
-    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
-}
-
 void SpeedList::followSelection(const QItemSelection &selected)
 {
     QItemSelectionModel *selection = selectionModel();

@@ -2,19 +2,16 @@
 
 #include <QListWidget>
 
-// A single-selection list whose selection always follows the current item: neither a
-// Ctrl+click nor a Ctrl+arrow can leave the list with nothing, or something else, selected.
-// The other way round too: assistive technology selects an item without making it current, and
-// the current item then moves to it.
+// A single-selection list that is never left without a selection and whose selection always
+// follows the current item. Whatever empties the selection (a Ctrl+click or Ctrl+Space on the
+// selected item, or a caller from outside) finds the current item selected again at once; and
+// when assistive technology selects an item without making it current, the current item moves
+// to it.
 class SpeedList : public QListWidget {
     Q_OBJECT
 
 public:
     explicit SpeedList(QWidget *parent);
-
-protected:
-    QItemSelectionModel::SelectionFlags selectionCommand(
-        const QModelIndex &index, const QEvent *event = nullptr) const override;
 
 private:
     void followSelection(const QItemSelection &selected);

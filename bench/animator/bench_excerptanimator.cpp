@@ -9,7 +9,19 @@
 
 namespace {
 
-enum class Subject { AdvanceExcerpt, ReturnedTextAlone };
+// AdvanceExcerpt on the text last measured, as the window ticks; on a text it has not
+// measured last, which it must measure at the tick; and the least that returning the excerpt
+// costs.
+enum class Subject { AdvanceExcerpt, AdvanceExcerptUnmeasured, ReturnedTextAlone };
+
+// An animator at the start of the text's cycle; with the unmeasured subject, the measurement
+// of the text stands but the animator's last ResetExcerpt was on another (the empty) text.
+void startCycle(ExcerptAnimator &animator, const QString &text, Subject subject)
+{
+    animator.ResetExcerpt(text);
+    if (subject == Subject::AdvanceExcerptUnmeasured)
+        animator.ResetExcerpt(QString());
+}
 
 // 35 characters each, the most the input box admits.
 struct BenchText {
@@ -51,6 +63,8 @@ void addRows()
     QTest::addColumn<Subject>("subject");
     for (const BenchText &bench : benchTexts()) {
         QTest::addRow("%s, AdvanceExcerpt", bench.name) << bench.text << Subject::AdvanceExcerpt;
+        QTest::addRow("%s, AdvanceExcerpt on a text not measured last", bench.name)
+            << bench.text << Subject::AdvanceExcerptUnmeasured;
         QTest::addRow("%s, returned text alone", bench.name)
             << bench.text << Subject::ReturnedTextAlone;
     }
@@ -86,9 +100,9 @@ void BenchExcerptAnimator::callCost()
     QFETCH(const QString, text);
     QFETCH(const Subject, subject);
     QString excerpt;
-    if (subject == Subject::AdvanceExcerpt) {
+    if (subject != Subject::ReturnedTextAlone) {
         ExcerptAnimator animator;
-        animator.ResetExcerpt(text);
+        startCycle(animator, text, subject);
         QBENCHMARK
         {
             excerpt = animator.AdvanceExcerpt(text);
@@ -116,14 +130,14 @@ void BenchExcerptAnimator::allocationsPerCall()
     QFETCH(const QString, text);
     QFETCH(const Subject, subject);
     ExcerptAnimator animator;
-    animator.ResetExcerpt(text);
+    startCycle(animator, text, subject);
     const auto spans = excerptSpans(text);
     long long allocations = 0;
     {
         QString excerpt;
         const AllocationCounter counter;
         for (const auto &[offset, length] : spans) {
-            if (subject == Subject::AdvanceExcerpt)
+            if (subject != Subject::ReturnedTextAlone)
                 excerpt = animator.AdvanceExcerpt(text);
             else
                 excerpt = text.sliced(offset, length);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QLineEdit>
+
+class QTextLayout;
+
+// The read-only box that shows the excerpt. Its text stays exactly the excerpt, for assistive
+// technology and the clipboard, but the box lays it out itself: always centred on the box's
+// centre, cut equally at both ends when it is wider than the box, and in the reading direction of
+// the whole message rather than of the excerpt's own first letter. A line edit would scroll a
+// wide text to its cursor and take each excerpt's direction from the excerpt alone.
+class OutputBox : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit OutputBox(QWidget *parent);
+
+    Qt::LayoutDirection messageDirection() const { return direction; }
+    void setMessageDirection(Qt::LayoutDirection messageDirection);
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    // The excerpt laid out on one line, and where the box places the line's left end.
+    void layOut(QTextLayout &layout, QPointF &origin) const;
+    QRect textRect() const;
+    int positionAt(const QPointF &point) const;
+
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    int anchor = 0;
+};
