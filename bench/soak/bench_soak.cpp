@@ -1,26 +1,21 @@
 #include "ostrevan.h"
+#include "processcounters.h"
+#include "windowdriver.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The second field of /proc/self/statm counts resident pages.
 qint64 residentBytes()
 {
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() < 2 ? -1 : fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    return readProcessCounters(QCoreApplication::applicationPid()).residentKiB * 1024;
 }
 
 } // namespace
@@ -44,16 +39,13 @@ void SoakTicks::millionTicksKeepTheResidentMemory()
     Ostrevan window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *input = window.findChild<QLineEdit *>(u"Text2(0)"_s);
-    auto *output = window.findChild<QLineEdit *>(u"Text2(1)"_s);
-    auto *start = window.findChild<QPushButton *>(u"Command1(0)"_s);
-    auto *timer = window.findChild<QTimer *>(u"Timer1"_s);
-    QVERIFY(input && output && start && timer);
+    const WindowControls ui(window);
+    QVERIFY2(ui.complete(), qPrintable(ui.missing()));
 
-    input->setText(
+    ui.input->setText(
         u"Скорост ое\u0301 \U0001F44D\U0001F3FD\U0001F1E7\U0001F1EC שלום 0123456789 abc"_s);
-    QTest::mouseClick(start, Qt::LeftButton);
-    QVERIFY(timer->isActive());
+    QTest::mouseClick(ui.start, Qt::LeftButton);
+    QVERIFY(ui.timer->isActive());
 
     // Glyph caches, the backing store and the allocator's pools fill up first.
     for (int tick = 0; tick < warmUpTicks; ++tick) {
@@ -71,7 +63,7 @@ void SoakTicks::millionTicksKeepTheResidentMemory()
     }
     const qint64 elapsed = clock.elapsed();
     const qint64 after = residentBytes();
-    QVERIFY(!output->text().isEmpty());
+    QVERIFY(!ui.output->text().isEmpty());
 
     qInfo("%d ticks in %lld ms; resident memory before %lld KiB, after %lld KiB, growth %lld KiB",
         ticks, elapsed, before / 1024, after / 1024, (after - before) / 1024);

@@ -1,6 +1,6 @@
 #include "ostrevansubject.h"
 
-#include "fixedcontent.h"
+#include "windowdriver.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,46 +10,40 @@
 
 #include <stdexcept>
 
-namespace FC = FixedContent;
-
 namespace {
 
-template <typename Control> Control *control(QWidget &window, QStringView name)
+WindowControls completeControls(const QWidget &window)
 {
-    auto *found = window.findChild<Control *>(name.toString());
-    if (!found)
-        throw std::runtime_error("the window has no " + name.toString().toStdString());
-    return found;
+    WindowControls ui(window);
+    if (!ui.complete())
+        throw std::runtime_error("the window has no " + ui.missing().toStdString());
+    return ui;
 }
 
 } // namespace
 
-OstrevanSubject::OstrevanSubject(int periodMs)
-    : output(control<QLineEdit>(ostrevan, FC::lineBoxes[FC::outputIndex].objectName)),
-      startButton(control<QPushButton>(ostrevan, FC::buttons[FC::startIndex].objectName)),
-      stopButton(control<QPushButton>(ostrevan, FC::buttons[FC::stopIndex].objectName))
+OstrevanSubject::OstrevanSubject(int periodMs) : ui(completeControls(ostrevan))
 {
-    auto *list = control<QListWidget>(ostrevan, FC::listObjectName);
     const QList<QListWidgetItem *> speed
-        = list->findItems(QString::number(periodMs), Qt::MatchExactly);
+        = ui.list->findItems(QString::number(periodMs), Qt::MatchExactly);
     if (speed.isEmpty())
         throw std::runtime_error("the speed list has no " + std::to_string(periodMs));
-    list->setCurrentItem(speed.first());
-    if (control<QTimer>(ostrevan, FC::timerObjectName)->interval() != periodMs)
+    ui.list->setCurrentItem(speed.first());
+    if (ui.timer->interval() != periodMs)
         throw std::runtime_error("the speed list did not set the period");
 }
 
 void OstrevanSubject::pressStart()
 {
-    QTest::mousePress(startButton, Qt::LeftButton);
+    QTest::mousePress(ui.start, Qt::LeftButton);
 }
 
 void OstrevanSubject::releaseStart()
 {
-    QTest::mouseRelease(startButton, Qt::LeftButton);
+    QTest::mouseRelease(ui.start, Qt::LeftButton);
 }
 
 void OstrevanSubject::stop()
 {
-    QTest::mouseClick(stopButton, Qt::LeftButton);
+    QTest::mouseClick(ui.stop, Qt::LeftButton);
 }

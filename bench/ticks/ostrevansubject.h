@@ -2,8 +2,7 @@
 
 #include "ostrevan.h"
 #include "ticksubject.h"
-
-class QPushButton;
+#include "windowdriver.h"
 
 // The real window with its default input, its speed chosen in the list before Start.
 class OstrevanSubject : public TickSubject {
@@ -11,14 +10,12 @@ public:
     explicit OstrevanSubject(int periodMs);
 
     QWidget *window() override { return &ostrevan; }
-    QLineEdit *outputBox() override { return output; }
+    QLineEdit *outputBox() override { return ui.output; }
     void pressStart() override;
     void releaseStart() override;
     void stop() override;
 
 private:
     Ostrevan ostrevan;
-    QLineEdit *output = nullptr;
-    QPushButton *startButton = nullptr;
-    QPushButton *stopButton = nullptr;
+    WindowControls ui;
 };
