@@ -1,5 +1,6 @@
 #include "accessibletext.h"
 
+#include "accessibleoutputbox.h"
 #include "outputbox.h"
 #include "paintedline.h"
 
@@ -305,11 +306,6 @@ void AccessibleLineBox::setCursorPosition(int position)
 
 void AccessibleLineBox::layOut(QTextLayout &layout, QPointF &origin) const
 {
-    if (const auto *output = qobject_cast<const OutputBox *>(box())) {
-        output->layOut(layout, origin);
-        return;
-    }
-
     // The line edit's own layout, which it does not share: its text on one line, in the
     // direction of the text unless the box was given one.
     const QLineEdit *edit = box();
@@ -373,10 +369,6 @@ int AccessibleLineBox::offsetAtPoint(const QPoint &point) const
 
 void AccessibleLineBox::scrollToSubstring(int startIndex, int endIndex)
 {
-    // The output box always shows its excerpt whole about its centre; the input box scrolls to
-    // its cursor.
-    if (qobject_cast<OutputBox *>(box()))
-        return;
     box()->setCursorPosition(endIndex);
     box()->setCursorPosition(startIndex);
 }
@@ -559,6 +551,8 @@ QAccessibleInterface *accessibleTextFactory(const QString &className, QObject *o
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (className == QLatin1String("OutputBox"))
+        return new AccessibleOutputBox(static_cast<OutputBox *>(object));
     if (className == QLatin1String("QLineEdit"))
         return new AccessibleLineBox(static_cast<QLineEdit *>(object));
     if (className == QLatin1String("QPlainTextEdit"))

@@ -48,8 +48,7 @@ private:
     QList<int> cuts(const QString &text, QAccessible::TextBoundaryType boundaryType) const;
 };
 
-// A single-line box: the input box, whose text Qt's line edit paints, and the output box, which
-// paints its excerpt itself.
+// A single-line box whose text Qt's line edit paints: the input box.
 class AccessibleLineBox : public AccessibleTextBox, public QAccessibleEditableTextInterface {
 public:
     explicit AccessibleLineBox(QLineEdit *box);

@@ -1,16 +1,90 @@
 #include "outputbox.h"
 
 #include "paintedline.h"
-#include "quietaccessibletext.h"
 
+#include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionFrame>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
-OutputBox::OutputBox(QWidget *parent) : QLineEdit(parent) { }
+#include <algorithm>
+
+namespace {
+
+// How a line edit pads its line inside its contents, which the box's size hints follow.
+constexpr int sideMargin = 2;
+constexpr int topAndBottomMargin = 1;
+
+// The menu entry's text with its shortcut after a tab, where the desktop shows shortcuts in
+// context menus.
+QString withShortcut(const char *text, QKeySequence::StandardKey key)
+{
+    QString entry = QCoreApplication::translate("QLineEdit", text);
+    if (QGuiApplication::styleHints()->showShortcutsInContextMenus()
+        && !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus))
+        entry += u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
+    return entry;
+}
+
+void setThemeIcon(QAction *action, const QString &name)
+{
+    action->setObjectName(name);
+    const QIcon icon = QIcon::fromTheme(name);
+    if (!icon.isNull())
+        action->setIcon(icon);
+}
+
+} // namespace
+
+OutputBox::OutputBox(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setAttribute(Qt::WA_MacShowFocusRect);
+    setCursor(Qt::IBeamCursor);
+    setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+}
+
+void OutputBox::setText(const QString &text)
+{
+    replaceText(text, true);
+}
+
+void OutputBox::showExcerpt(const QString &excerpt)
+{
+    replaceText(excerpt, false);
+}
+
+// As a line edit does: the cursor goes to the end and the selection away.
+void OutputBox::replaceText(const QString &text, bool announce)
+{
+    const QString old = shown;
+    const int oldCursor = cursor;
+    const bool hadSelection = hasSelectedText();
+    shown = text;
+    cursor = anchor = static_cast<int>(text.size());
+    update();
+    if (announce) {
+        QAccessibleTextUpdateEvent change(this, 0, old, text);
+        QAccessible::updateAccessibility(&change);
+    }
+    if (text != old)
+        emit textChanged(text);
+    if (cursor != oldCursor)
+        emit cursorPositionChanged(oldCursor, cursor);
+    if (hadSelection)
+        emit selectionChanged();
+}
 
 void OutputBox::setMessageDirection(Qt::LayoutDirection messageDirection)
 {
@@ -20,19 +94,146 @@ void OutputBox::setMessageDirection(Qt::LayoutDirection messageDirection)
     update();
 }
 
-void OutputBox::showExcerpt(const QString &excerpt)
+void OutputBox::setAnchorAndCursor(int newAnchor, int newCursor)
 {
-    const QuietAccessibleText quiet(this);
-    setText(excerpt);
+    const auto length = static_cast<int>(shown.size());
+    newAnchor = std::clamp(newAnchor, 0, length);
+    newCursor = std::clamp(newCursor, 0, length);
+    if (newAnchor == anchor && newCursor == cursor)
+        return;
+    const int oldCursor = cursor;
+    const bool selectionMoved = hasSelectedText() || newAnchor != newCursor;
+    anchor = newAnchor;
+    cursor = newCursor;
+    update();
+    if (cursor != oldCursor) {
+        QAccessibleTextCursorEvent moved(this, cursor);
+        QAccessible::updateAccessibility(&moved);
+        emit cursorPositionChanged(oldCursor, cursor);
+    }
+    if (selectionMoved) {
+        QAccessibleTextSelectionEvent selected(
+            this, std::min(anchor, cursor), std::max(anchor, cursor));
+        QAccessible::updateAccessibility(&selected);
+        emit selectionChanged();
+    }
+}
+
+void OutputBox::moveCursor(int position, bool extend)
+{
+    setAnchorAndCursor(extend ? anchor : position, position);
+}
+
+void OutputBox::setCursorPosition(int position)
+{
+    moveCursor(position, false);
+}
+
+QString OutputBox::selectedText() const
+{
+    return hasSelectedText() ? shown.mid(selectionStart(), selectionLength()) : QString();
+}
+
+int OutputBox::selectionStart() const
+{
+    return hasSelectedText() ? std::min(anchor, cursor) : -1;
+}
+
+int OutputBox::selectionLength() const
+{
+    return std::abs(cursor - anchor);
+}
+
+void OutputBox::setSelection(int start, int length)
+{
+    if (start < 0 || start > shown.size())
+        return;
+    setAnchorAndCursor(start, start + length);
+}
+
+void OutputBox::selectAll()
+{
+    setAnchorAndCursor(0, static_cast<int>(shown.size()));
+}
+
+void OutputBox::deselect()
+{
+    setAnchorAndCursor(cursor, cursor);
+}
+
+void OutputBox::copy() const
+{
+    if (hasSelectedText())
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+QMenu *OutputBox::createStandardContextMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("qt_edit_menu"));
+    QAction *copyAction = menu->addAction(withShortcut("&Copy", QKeySequence::Copy));
+    copyAction->setEnabled(hasSelectedText());
+    setThemeIcon(copyAction, QStringLiteral("edit-copy"));
+    connect(copyAction, &QAction::triggered, this, &OutputBox::copy);
+    menu->addSeparator();
+    QAction *selectAllAction
+        = menu->addAction(withShortcut("Select All", QKeySequence::SelectAll));
+    selectAllAction->setEnabled(!shown.isEmpty() && selectionLength() < shown.size());
+    setThemeIcon(selectAllAction, QStringLiteral("edit-select-all"));
+    connect(selectAllAction, &QAction::triggered, this, &OutputBox::selectAll);
+    return menu;
+}
+
+void OutputBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void OutputBox::initStyleOption(QStyleOptionFrame *option) const
+{
+    option->initFrom(this);
+    option->rect = contentsRect();
+    option->lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, option, this);
+    option->midLineWidth = 0;
+    option->state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
+    option->features = QStyleOptionFrame::None;
 }
 
 QRect OutputBox::textRect() const
 {
     QStyleOptionFrame panel;
     initStyleOption(&panel);
-    return style()
-        ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
-        .marginsRemoved(textMargins());
+    return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+}
+
+QSize OutputBox::sizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics metrics(font());
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const QMargins margins = contentsMargins();
+    const int height = std::max(metrics.height(), std::max(14, iconSize - 2))
+        + 2 * topAndBottomMargin + margins.top() + margins.bottom();
+    const int width
+        = metrics.horizontalAdvance(u'x') * 17 + 2 * sideMargin + margins.left() + margins.right();
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &panel, QSize(width, height), this);
+}
+
+QSize OutputBox::minimumSizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics metrics(font());
+    const QMargins margins = contentsMargins();
+    const int height = metrics.height() + std::max(2 * topAndBottomMargin, metrics.leading())
+        + margins.top() + margins.bottom();
+    const int width = metrics.maxWidth() + margins.left() + margins.right();
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &panel, QSize(width, height), this);
 }
 
 void OutputBox::layOut(QTextLayout &layout, QPointF &origin) const
@@ -40,7 +241,7 @@ void OutputBox::layOut(QTextLayout &layout, QPointF &origin) const
     QTextOption option;
     option.setTextDirection(direction);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setText(text());
+    layout.setText(shown);
     layout.setFont(font());
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
@@ -78,11 +279,10 @@ void OutputBox::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const auto paint = [this](QPainter &onto) { paintBox(onto); };
     // Emptied, the box has ended its animation; the excerpts it showed will not come back.
-    if (text().isEmpty())
+    if (shown.isEmpty())
         paintCache.clear();
     if (keepsPictures)
-        paintCache.paint(painter, look(),
-            { text(), hasSelectedText() ? selectionStart() : -1, selectionLength() }, paint);
+        paintCache.paint(painter, look(), { shown, selectionStart(), selectionLength() }, paint);
     else
         paint(painter);
 }
@@ -120,40 +320,156 @@ int OutputBox::positionAt(const QPointF &point) const
 
 QVariant OutputBox::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    if (query != Qt::ImCursorRectangle)
-        return QLineEdit::inputMethodQuery(query);
-    QTextLayout layout;
-    QPointF origin;
-    layOut(layout, origin);
-    const QTextLine line = layout.lineAt(0);
-    const qreal x = origin.x() + line.cursorToX(cursorPosition());
-    return QRectF(x, origin.y() + line.y(), 1, line.height()).toAlignedRect();
+    switch (query) {
+    case Qt::ImEnabled:
+        return false;
+    case Qt::ImReadOnly:
+        return true;
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return cursor;
+    case Qt::ImAnchorPosition:
+        return anchor;
+    case Qt::ImSurroundingText:
+        return shown;
+    case Qt::ImCurrentSelection:
+        return selectedText();
+    case Qt::ImCursorRectangle: {
+        QTextLayout layout;
+        QPointF origin;
+        layOut(layout, origin);
+        const QTextLine line = layout.lineAt(0);
+        const qreal x = origin.x() + line.cursorToX(cursor);
+        return QRectF(x, origin.y() + line.y(), 1, line.height()).toAlignedRect();
+    }
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
 }
 
-// The line edit would find positions in a layout of its own, scrolled to its cursor; the box
-// finds them where it has drawn the text.
+// One character (grapheme cluster) or word on, in logical order: forward for a positive step.
+int OutputBox::stepped(int from, int steps, bool words) const
+{
+    // The break attributes need no shaping, only the text.
+    QTextLayout layout(shown, font());
+    const QTextLayout::CursorMode mode
+        = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+    for (; steps > 0; --steps)
+        from = layout.nextCursorPosition(from, mode);
+    for (; steps < 0; ++steps)
+        from = layout.previousCursorPosition(from, mode);
+    return from;
+}
+
+// The keys of a read-only line edit: it moves and selects in the text, copies and selects all;
+// the arrows follow the reading direction.
+void OutputBox::keyPressEvent(QKeyEvent *event)
+{
+    const int forward = direction == Qt::LeftToRight ? 1 : -1;
+    const auto length = static_cast<int>(shown.size());
+    if (event == QKeySequence::Copy)
+        copy();
+    else if (event == QKeySequence::SelectAll)
+        selectAll();
+    // With a selection too, the arrows step from the cursor, as in the input box.
+    else if (event == QKeySequence::MoveToNextChar)
+        moveCursor(stepped(cursor, forward, false), false);
+    else if (event == QKeySequence::MoveToPreviousChar)
+        moveCursor(stepped(cursor, -forward, false), false);
+    else if (event == QKeySequence::SelectNextChar)
+        moveCursor(stepped(cursor, forward, false), true);
+    else if (event == QKeySequence::SelectPreviousChar)
+        moveCursor(stepped(cursor, -forward, false), true);
+    else if (event == QKeySequence::MoveToNextWord)
+        moveCursor(stepped(cursor, forward, true), false);
+    else if (event == QKeySequence::MoveToPreviousWord)
+        moveCursor(stepped(cursor, -forward, true), false);
+    else if (event == QKeySequence::SelectNextWord)
+        moveCursor(stepped(cursor, forward, true), true);
+    else if (event == QKeySequence::SelectPreviousWord)
+        moveCursor(stepped(cursor, -forward, true), true);
+    else if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::MoveToStartOfBlock)
+        moveCursor(0, false);
+    else if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::MoveToEndOfBlock)
+        moveCursor(length, false);
+    else if (event == QKeySequence::SelectStartOfLine || event == QKeySequence::SelectStartOfBlock)
+        moveCursor(0, true);
+    else if (event == QKeySequence::SelectEndOfLine || event == QKeySequence::SelectEndOfBlock)
+        moveCursor(length, true);
+    else {
+        // Return is the line's end, as in a line edit: told, and left to the window.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            emit returnPressed();
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool OutputBox::handlesKey(const QKeyEvent *event) const
+{
+    static constexpr QKeySequence::StandardKey handled[] { QKeySequence::Copy,
+        QKeySequence::SelectAll, QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar,
+        QKeySequence::SelectNextChar, QKeySequence::SelectPreviousChar,
+        QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+        QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
+        QKeySequence::MoveToStartOfLine, QKeySequence::MoveToStartOfBlock,
+        QKeySequence::MoveToEndOfLine, QKeySequence::MoveToEndOfBlock,
+        QKeySequence::SelectStartOfLine, QKeySequence::SelectStartOfBlock,
+        QKeySequence::SelectEndOfLine, QKeySequence::SelectEndOfBlock };
+    return std::any_of(std::begin(handled), std::end(handled),
+        [event](QKeySequence::StandardKey key) { return event->matches(key); });
+}
+
+// The keys the box acts on are its own while it has the focus, before any shortcut of the window.
+bool OutputBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride
+        && handlesKey(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// Positions are found where the box has drawn the text.
 void OutputBox::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
-        QLineEdit::mousePressEvent(event);
+        QWidget::mousePressEvent(event);
         return;
     }
-    const int position = positionAt(event->position());
-    if (event->modifiers() & Qt::ShiftModifier) {
-        setSelection(anchor, position - anchor);
-    } else {
-        anchor = position;
-        setCursorPosition(position);
+    // A third click just after a double click on the same spot selects the whole line.
+    const QStyleHints *hints = QGuiApplication::styleHints();
+    const bool thirdClick = doubleClickTimestamp
+        && event->timestamp() - *doubleClickTimestamp
+            < quint64(hints->mouseDoubleClickInterval())
+        && (event->position() - doubleClickAt).manhattanLength() < hints->startDragDistance();
+    doubleClickTimestamp.reset();
+    if (thirdClick) {
+        selectAll();
+        return;
     }
+    moveCursor(positionAt(event->position()), event->modifiers().testFlag(Qt::ShiftModifier));
 }
 
 void OutputBox::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
-        QLineEdit::mouseMoveEvent(event);
+        QWidget::mouseMoveEvent(event);
         return;
     }
-    setSelection(anchor, positionAt(event->position()) - anchor);
+    moveCursor(positionAt(event->position()), true);
+}
+
+// What the mouse selected becomes the desktop's selection, which a middle click pastes elsewhere.
+void OutputBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::LeftButton && hasSelectedText() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+    QWidget::mouseReleaseEvent(event);
 }
 
 // The word under the pointer, or the run of spaces or marks between two words, as the input box
@@ -161,23 +477,45 @@ void OutputBox::mouseMoveEvent(QMouseEvent *event)
 void OutputBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
-        QLineEdit::mouseDoubleClickEvent(event);
+        QWidget::mouseDoubleClickEvent(event);
         return;
     }
+    doubleClickAt = event->position();
+    doubleClickTimestamp = event->timestamp();
     QTextLayout layout;
     QPointF origin;
     layOut(layout, origin);
     const int character = PaintedLine::characterAt(layout, origin, event->position());
     if (character < 0) {
-        anchor = positionAt(event->position());
-        setCursorPosition(anchor);
+        setCursorPosition(positionAt(event->position()));
         return;
     }
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
     words.setPosition(character);
     const qsizetype start = words.isAtBoundary() ? character : words.toPreviousBoundary();
     words.setPosition(character);
     const qsizetype end = words.toNextBoundary();
-    anchor = static_cast<int>(start);
-    setSelection(anchor, static_cast<int>(end - start));
+    setAnchorAndCursor(static_cast<int>(start), static_cast<int>(end));
+}
+
+// As a line edit: reached by the keyboard, the box selects its whole text; left for another
+// control, it drops its selection.
+void OutputBox::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason)
+        && !hasSelectedText())
+        selectAll();
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void OutputBox::focusOutEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        deselect();
+    update();
+    QWidget::focusOutEvent(event);
 }

@@ -2,29 +2,63 @@
 
 #include "excerptpaintcache.h"
 
-#include <QLineEdit>
+#include <QWidget>
 
+#include <optional>
+
+class QMenu;
+class QStyleOptionFrame;
 class QTextLayout;
 
-// The read-only box that shows the excerpt. Its text stays exactly the excerpt, for assistive
-// technology and the clipboard, but the box lays it out itself: always centred on the box's
-// centre, cut equally at both ends when it is wider than the box, and in the reading direction of
-// the whole message rather than of the excerpt's own first letter. A line edit would scroll a
-// wide text to its cursor and take each excerpt's direction from the excerpt alone.
-class OutputBox : public QLineEdit {
+// The read-only box that shows the excerpt: a box that looks, reads and selects as a read-only
+// line edit does, but keeps its text itself and lays it out only when it paints something new.
+// A line edit lays each new text out again at once; for colour emoji that means decoding each
+// glyph's picture again at every tick, while the excerpts of a cycle come back again and again.
+//
+// The box always centres its line on the box's centre, cuts it equally at both ends when it is
+// wider than the box, and reads in the direction of the whole message rather than of the
+// excerpt's own first letter.
+class OutputBox : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
 
 public:
     explicit OutputBox(QWidget *parent);
 
-    Qt::LayoutDirection messageDirection() const { return direction; }
-    void setMessageDirection(Qt::LayoutDirection messageDirection);
-
+    QString text() const { return shown; }
+    // Assigns the text and tells assistive technology of the change, as a line edit does.
+    void setText(const QString &text);
     // Shows the next excerpt of the animation without telling assistive technology of the change:
     // the box's description holds the whole message, and a screen reader that spoke each excerpt
     // would speak ten a second.
     void showExcerpt(const QString &excerpt);
 
+    Qt::Alignment alignment() const { return Qt::AlignCenter; }
+    bool isReadOnly() const { return true; }
+
+    Qt::LayoutDirection messageDirection() const { return direction; }
+    void setMessageDirection(Qt::LayoutDirection messageDirection);
+
+    // The cursor and the selection, counted in UTF-16 code units, as a line edit counts them.
+    // The selection runs from its anchor to the cursor; setSelection leaves the cursor at
+    // start + length.
+    int cursorPosition() const { return cursor; }
+    void setCursorPosition(int position);
+    bool hasSelectedText() const { return anchor != cursor; }
+    QString selectedText() const;
+    // -1 without a selection.
+    int selectionStart() const;
+    int selectionLength() const;
+    void setSelection(int start, int length);
+    void selectAll();
+    void deselect();
+    void copy() const;
+
+    // Copy and Select All, in the toolkit's own words.
+    QMenu *createStandardContextMenu();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     // The excerpt laid out on one line, and where the box places the line's origin: what the
@@ -36,20 +70,47 @@ public:
     void setKeepsPictures(bool keep);
     const ExcerptPaintCache &pictures() const { return paintCache; }
 
+signals:
+    void textChanged(const QString &text);
+    void returnPressed();
+    void selectionChanged();
+    void cursorPositionChanged(int oldPosition, int newPosition);
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void initStyleOption(QStyleOptionFrame *option) const;
     QRect textRect() const;
     int positionAt(const QPointF &point) const;
     void paintBox(QPainter &painter) const;
     ExcerptPaintCache::Look look() const;
 
-    Qt::LayoutDirection direction = Qt::LeftToRight;
+    // Changes the text; tells assistive technology only if `announce`.
+    void replaceText(const QString &text, bool announce);
+    // Moves the cursor, and the anchor with it unless `extend`, and tells of the change.
+    void moveCursor(int position, bool extend);
+    void setAnchorAndCursor(int newAnchor, int newCursor);
+    // The position a key moves the cursor to, one character or word on in the reading order.
+    int stepped(int from, int steps, bool words) const;
+    bool handlesKey(const QKeyEvent *event) const;
+
+    QString shown;
+    int cursor = 0;
     int anchor = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    // Where a third click selects the whole text, just after a double click.
+    QPointF doubleClickAt;
+    std::optional<quint64> doubleClickTimestamp;
     bool keepsPictures = true;
     ExcerptPaintCache paintCache;
 };

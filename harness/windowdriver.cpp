@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 WindowControls::WindowControls(const QWidget &window)
     : input(window.findChild<QLineEdit *>(u"Text2(0)"_s)),
-      output(window.findChild<QLineEdit *>(u"Text2(1)"_s)),
+      output(window.findChild<OutputBox *>(u"Text2(1)"_s)),
       start(window.findChild<QPushButton *>(u"Command1(0)"_s)),
       stop(window.findChild<QPushButton *>(u"Command1(1)"_s)),
       list(window.findChild<QListWidget *>(u"List1"_s)),

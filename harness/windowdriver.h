@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outputbox.h"
+
 #include <QString>
 
 class QLineEdit;
@@ -22,7 +24,7 @@ struct WindowControls {
     void clickSpeed(int row) const;
 
     QLineEdit *input;
-    QLineEdit *output;
+    OutputBox *output;
     QPushButton *start;
     QPushButton *stop;
     QListWidget *list;

@@ -57,6 +57,8 @@ void putText(const WindowControls &ui, Box box, const QString &text)
 // What the box holds, as its own widget gives it.
 QString shownText(const WindowControls &ui, Box box)
 {
+    if (box == Box::Output)
+        return ui.output->text();
     if (const auto *line = qobject_cast<QLineEdit *>(boxOf(ui, box)))
         return line->text();
     return qobject_cast<QPlainTextEdit *>(boxOf(ui, box))->toPlainText();
@@ -143,6 +145,108 @@ QImage grabbed(QWidget *box)
     return box->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The input's line edit or the output box, which offer the same calls for the text they show.
+template <typename LineBox>
+void checkCharactersWherePainted(const WindowControls &ui, Box box, LineBox *line, const QString &text)
+{
+    putText(ui, box, QString());
+    const QImage empty = grabbed(line);
+    putText(ui, box, text);
+    line->setCursorPosition(0);
+    QAccessibleTextInterface *accessible = textOf(line);
+    QVERIFY(accessible);
+    const QPoint boxOrigin = line->mapToGlobal(QPoint(0, 0));
+    // A selection's background, which no glyph's edge blends into.
+    const QList<QRgb> highlights {
+        line->palette().color(QPalette::Active, QPalette::Highlight).rgb(),
+        line->palette().color(QPalette::Inactive, QPalette::Highlight).rgb()
+    };
+
+    int visible = 0;
+    qsizetype start = 0;
+    for (const qsizetype end : Graphemes::ends(text)) {
+        const int at = static_cast<int>(start);
+        line->setSelection(at, static_cast<int>(end - start));
+        const QImage selected = grabbed(line);
+        line->deselect();
+        const QRect character = accessible->characterRect(at).translated(-boxOrigin);
+        const QByteArray where = "character " + QByteArray::number(at);
+        QVERIFY2(character.isValid(), where.constData());
+        const QList<int> highlighted
+            = columnsWith(selected, highlights, character.top(), character.bottom() + 1);
+        if (character.left() >= 0 && character.right() < line->width()) {
+            QVERIFY2(!highlighted.isEmpty(), where.constData());
+            QVERIFY2(std::abs(highlighted.first() - character.left()) <= 2,
+                qPrintable(QStringLiteral("character %1 painted from x %2, its box from %3")
+                               .arg(at)
+                               .arg(highlighted.first())
+                               .arg(character.left())));
+            QVERIFY2(std::abs(highlighted.last() - character.right()) <= 2,
+                qPrintable(QStringLiteral("character %1 painted to x %2, its box to %3")
+                               .arg(at)
+                               .arg(highlighted.last())
+                               .arg(character.right())));
+            const QPoint middle = boxOrigin + character.center();
+            QCOMPARE(accessible->offsetAtPoint(middle), at);
+            ++visible;
+        }
+        start = end;
+    }
+    QVERIFY(visible > 0);
+
+    // Laid out once more with the cursor at the start, the whole text.
+    line->setCursorPosition(0);
+    const QImage painted = grabbed(line);
+    QRect all;
+    for (int offset = 0; offset < text.size(); ++offset)
+        all |= accessible->characterRect(offset).translated(-boxOrigin);
+    const QList<int> ink = changedColumns(painted, empty, all.top(), all.bottom() + 1);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.first() >= std::max(all.left(), 0) - 2
+            && ink.last() <= std::min(all.right(), line->width() - 1) + 2,
+        qPrintable(QStringLiteral("ink %1-%2, boxes %3-%4")
+                       .arg(ink.first())
+                       .arg(ink.last())
+                       .arg(all.left())
+                       .arg(all.right())));
+    if (all.width() < line->width()) {
+        // Centred in the box, as painted.
+        QVERIFY(std::abs(ink.first() - all.left()) <= 2 && std::abs(ink.last() - all.right()) <= 2);
+    }
+    if (box == Box::Output) {
+        // Centred, and cut equally at both ends when wider than the box.
+        QVERIFY2(std::abs((all.left() + all.right()) - (line->width() - 1)) <= 2,
+            qPrintable(QStringLiteral("boxes %1-%2 in a box %3 wide")
+                           .arg(all.left())
+                           .arg(all.right())
+                           .arg(line->width())));
+    }
+    if (all.left() >= 3) {
+        // Beside the text no character is painted.
+        QCOMPARE(
+            accessible->offsetAtPoint(boxOrigin + QPoint(all.left() - 3, all.center().y())), -1);
+        QCOMPARE(
+            accessible->offsetAtPoint(boxOrigin + QPoint(all.right() + 3, all.center().y())), -1);
+    }
+}
+
+template <typename LineBox>
+void checkWordUnderDoubleClick(const WindowControls &ui, Box box, LineBox *line, const QString &text,
+    int clicked, qreal across, const QString &word)
+{
+    putText(ui, box, text);
+    line->grab();
+    QAccessibleTextInterface *accessible = textOf(line);
+    QVERIFY(accessible);
+    const QRect character
+        = accessible->characterRect(clicked).translated(-line->mapToGlobal(QPoint(0, 0)));
+    // Across the letter in reading order: right to left, its start is its right edge.
+    const qreal fromStart = text.isRightToLeft() ? 1 - across : across;
+    const QPoint point(
+        character.left() + qRound(fromStart * character.width()), character.center().y());
+    QTest::mouseDClick(line, Qt::LeftButton, {}, point);
+    QCOMPARE(line->selectedText(), word);
+}
 } // namespace
 
 class TestAccessibleText : public QObject {
@@ -367,87 +471,10 @@ void TestAccessibleText::charactersAreWhereTheyArePainted()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ui.list->setFocus();
-    auto *line = qobject_cast<QLineEdit *>(boxOf(ui, box));
-    QVERIFY(line);
-    putText(ui, box, QString());
-    const QImage empty = grabbed(line);
-    putText(ui, box, text);
-    line->setCursorPosition(0);
-    QAccessibleTextInterface *accessible = textOf(line);
-    QVERIFY(accessible);
-    const QPoint boxOrigin = line->mapToGlobal(QPoint(0, 0));
-    // A selection's background, which no glyph's edge blends into.
-    const QList<QRgb> highlights {
-        line->palette().color(QPalette::Active, QPalette::Highlight).rgb(),
-        line->palette().color(QPalette::Inactive, QPalette::Highlight).rgb()
-    };
-
-    int visible = 0;
-    qsizetype start = 0;
-    for (const qsizetype end : Graphemes::ends(text)) {
-        const int at = static_cast<int>(start);
-        line->setSelection(at, static_cast<int>(end - start));
-        const QImage selected = grabbed(line);
-        line->deselect();
-        const QRect character = accessible->characterRect(at).translated(-boxOrigin);
-        const QByteArray where = "character " + QByteArray::number(at);
-        QVERIFY2(character.isValid(), where.constData());
-        const QList<int> highlighted
-            = columnsWith(selected, highlights, character.top(), character.bottom() + 1);
-        if (character.left() >= 0 && character.right() < line->width()) {
-            QVERIFY2(!highlighted.isEmpty(), where.constData());
-            QVERIFY2(std::abs(highlighted.first() - character.left()) <= 2,
-                qPrintable(QStringLiteral("character %1 painted from x %2, its box from %3")
-                               .arg(at)
-                               .arg(highlighted.first())
-                               .arg(character.left())));
-            QVERIFY2(std::abs(highlighted.last() - character.right()) <= 2,
-                qPrintable(QStringLiteral("character %1 painted to x %2, its box to %3")
-                               .arg(at)
-                               .arg(highlighted.last())
-                               .arg(character.right())));
-            const QPoint middle = boxOrigin + character.center();
-            QCOMPARE(accessible->offsetAtPoint(middle), at);
-            ++visible;
-        }
-        start = end;
-    }
-    QVERIFY(visible > 0);
-
-    // Laid out once more with the cursor at the start, the whole text.
-    line->setCursorPosition(0);
-    const QImage painted = grabbed(line);
-    QRect all;
-    for (int offset = 0; offset < text.size(); ++offset)
-        all |= accessible->characterRect(offset).translated(-boxOrigin);
-    const QList<int> ink = changedColumns(painted, empty, all.top(), all.bottom() + 1);
-    QVERIFY(!ink.isEmpty());
-    QVERIFY2(ink.first() >= std::max(all.left(), 0) - 2
-            && ink.last() <= std::min(all.right(), line->width() - 1) + 2,
-        qPrintable(QStringLiteral("ink %1-%2, boxes %3-%4")
-                       .arg(ink.first())
-                       .arg(ink.last())
-                       .arg(all.left())
-                       .arg(all.right())));
-    if (all.width() < line->width()) {
-        // Centred in the box, as painted.
-        QVERIFY(std::abs(ink.first() - all.left()) <= 2 && std::abs(ink.last() - all.right()) <= 2);
-    }
-    if (box == Box::Output) {
-        // Centred, and cut equally at both ends when wider than the box.
-        QVERIFY2(std::abs((all.left() + all.right()) - (line->width() - 1)) <= 2,
-            qPrintable(QStringLiteral("boxes %1-%2 in a box %3 wide")
-                           .arg(all.left())
-                           .arg(all.right())
-                           .arg(line->width())));
-    }
-    if (all.left() >= 3) {
-        // Beside the text no character is painted.
-        QCOMPARE(
-            accessible->offsetAtPoint(boxOrigin + QPoint(all.left() - 3, all.center().y())), -1);
-        QCOMPARE(
-            accessible->offsetAtPoint(boxOrigin + QPoint(all.right() + 3, all.center().y())), -1);
-    }
+    if (box == Box::Output)
+        checkCharactersWherePainted(ui, box, ui.output, text);
+    else
+        checkCharactersWherePainted(ui, box, ui.input, text);
 }
 
 void TestAccessibleText::wordUnderADoubleClickIsSelected_data()
@@ -483,19 +510,10 @@ void TestAccessibleText::wordUnderADoubleClickIsSelected()
     OPEN_WINDOW(window, ui);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *line = qobject_cast<QLineEdit *>(boxOf(ui, box));
-    putText(ui, box, text);
-    line->grab();
-    QAccessibleTextInterface *accessible = textOf(line);
-    QVERIFY(accessible);
-    const QRect character
-        = accessible->characterRect(clicked).translated(-line->mapToGlobal(QPoint(0, 0)));
-    // Across the letter in reading order: right to left, its start is its right edge.
-    const qreal fromStart = text.isRightToLeft() ? 1 - across : across;
-    const QPoint point(
-        character.left() + qRound(fromStart * character.width()), character.center().y());
-    QTest::mouseDClick(line, Qt::LeftButton, {}, point);
-    QCOMPARE(line->selectedText(), word);
+    if (box == Box::Output)
+        checkWordUnderDoubleClick(ui, box, ui.output, text, clicked, across, word);
+    else
+        checkWordUnderDoubleClick(ui, box, ui.input, text, clicked, across, word);
 }
 
 void TestAccessibleText::dragSelectsThePaintedCharacters_data()

@@ -1,3 +1,4 @@
+#include "accessibletext.h"
 #include "accessibletree.h"
 #include "outputbox.h"
 #include "utf8locale.h"
@@ -38,10 +39,11 @@ QObjectList related(QObject *object, QAccessible::Relation relation)
 struct Form {
     Form()
     {
+        // As the window does: the boxes' text first, the tree around it.
+        QAccessible::installFactory(accessibleTextFactory);
         AccessibleTree::install();
         listLabel->setBuddy(list);
         list->addItems({ u"100"_s, u"200"_s, u"300"_s });
-        output->setReadOnly(true);
         for (QWidget *controller : std::initializer_list<QWidget *> { start, stop, input })
             AccessibleTree::declareControl(controller, output);
         QObject::connect(start, &QPushButton::clicked, &window, [] {});

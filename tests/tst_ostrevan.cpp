@@ -121,7 +121,7 @@ QPalette darkPalette()
 }
 
 // Where the output box says the text position lies, as input methods and the tests ask it.
-qreal cursorX(QLineEdit *box, int position)
+qreal cursorX(OutputBox *box, int position)
 {
     box->setCursorPosition(position);
     return box->inputMethodQuery(Qt::ImCursorRectangle).toRectF().x();
@@ -328,6 +328,10 @@ void TestOstrevan::controls()
         QCOMPARE(box->text(), text);
         QCOMPARE(box->alignment(), Qt::AlignCenter);
         QCOMPARE(box->isReadOnly(), name == u"Text2(1)"_s);
+    } else if (auto *output = qobject_cast<OutputBox *>(control)) {
+        QCOMPARE(output->text(), text);
+        QCOMPARE(output->alignment(), Qt::AlignCenter);
+        QCOMPARE(output->isReadOnly(), name == u"Text2(1)"_s);
     } else if (auto *button = qobject_cast<QPushButton *>(control)) {
         QCOMPARE(button->text(), text);
     }
@@ -468,7 +472,7 @@ void TestOstrevan::readableUnderAnyTheme()
     for (QPushButton *button : { ui.start, ui.stop })
         painted[button->objectName()]
             = button->grab(button->rect().adjusted(3, 3, -3, -3)).toImage();
-    for (QLineEdit *box : { ui.input, ui.output })
+    for (QWidget *box : std::initializer_list<QWidget *> { ui.input, ui.output })
         painted[box->objectName()] = box->grab(box->rect().adjusted(3, 3, -3, -3)).toImage();
     painted[u"the assignment"_s] = ui.assignment->viewport()->grab().toImage();
     painted[u"the selected speed"_s]
@@ -490,6 +494,7 @@ void TestOstrevan::focusIsVisible_data()
     QTest::newRow("speed list") << u"List1"_s;
     QTest::newRow("assignment box") << u"Text1(0)"_s;
     QTest::newRow("input box") << u"Text2(0)"_s;
+    QTest::newRow("output box") << u"Text2(1)"_s;
 }
 
 // A keyboard user sees where the focus is: the focused control paints a mark that stands out
@@ -534,22 +539,21 @@ void TestOstrevan::toolkitTextsAreBulgarian()
 {
     OPEN_WINDOW(window, ui);
 
-    // The read-only output offers only what reads.
-    const std::map<QLineEdit *, QStringList> expected {
-        { ui.input,
-            { u"&Отмяна"_s, u"По&втаряне"_s, u"&Изрязване"_s, u"&Копиране"_s, u"&Поставяне"_s,
-                u"Изтриване"_s, u"Избиране на всичко"_s } },
-        { ui.output, { u"&Копиране"_s, u"Избиране на всичко"_s } },
-    };
-    for (const auto &[box, texts] : expected) {
-        const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+    const auto entries = [](QMenu *made) {
+        const std::unique_ptr<QMenu> menu(made);
         QStringList shown;
         for (const QAction *action : menu->actions()) {
             if (!action->isSeparator())
                 shown << action->text().split(u'\t').constFirst();
         }
-        QCOMPARE(shown, texts);
-    }
+        return shown;
+    };
+    QCOMPARE(entries(ui.input->createStandardContextMenu()),
+        (QStringList { u"&Отмяна"_s, u"По&втаряне"_s, u"&Изрязване"_s, u"&Копиране"_s,
+            u"&Поставяне"_s, u"Изтриване"_s, u"Избиране на всичко"_s }));
+    // The read-only output offers only what reads.
+    QCOMPARE(entries(ui.output->createStandardContextMenu()),
+        (QStringList { u"&Копиране"_s, u"Избиране на всичко"_s }));
 }
 
 void TestOstrevan::speedList()
@@ -682,7 +686,7 @@ void TestOstrevan::layoutHoldsAtTheScreensScale()
         QVERIFY2(fits(button, button->text(), room), qPrintable(button->text()));
     }
     const int frame = ui.input->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    for (const QLineEdit *box : { ui.input, ui.output })
+    for (const QWidget *box : std::initializer_list<const QWidget *> { ui.input, ui.output })
         QVERIFY(QFontMetrics(box->font()).height() <= box->height() - 2 * frame);
     for (int row = 0; row < ui.list->count(); ++row) {
         const QListWidgetItem *item = ui.list->item(row);
@@ -840,9 +844,10 @@ void TestOstrevan::stopEmptiesBothBoxesAndHaltsTheTicks()
     QTest::mouseClick(ui.start, Qt::LeftButton);
     ticks(window, ui, 2);
     QList<bool> runningWhileEmptied;
-    for (QLineEdit *box : { ui.input, ui.output })
-        connect(box, &QLineEdit::textChanged, this,
-            [&runningWhileEmptied, &ui] { runningWhileEmptied << ui.timer->isActive(); });
+    const auto noteRunning
+        = [&runningWhileEmptied, &ui] { runningWhileEmptied << ui.timer->isActive(); };
+    connect(ui.input, &QLineEdit::textChanged, this, noteRunning);
+    connect(ui.output, &OutputBox::textChanged, this, noteRunning);
     QTest::mouseClick(ui.stop, Qt::LeftButton);
     QCOMPARE(runningWhileEmptied, (QList<bool> { false, false }));
     QVERIFY(!ui.timer->isActive());
@@ -1215,7 +1220,7 @@ void TestOstrevan::enterLeavesTheOtherControlsAlone()
     QSignalSpy startClicks(ui.start, &QPushButton::clicked);
     QSignalSpy stopClicks(ui.stop, &QPushButton::clicked);
     QSignalSpy inputLines(ui.input, &QLineEdit::returnPressed);
-    QSignalSpy outputLines(ui.output, &QLineEdit::returnPressed);
+    QSignalSpy outputLines(ui.output, &OutputBox::returnPressed);
     QSignalSpy activated(ui.list, &QListWidget::activated);
     const QString assignment = ui.assignment->toPlainText();
 
@@ -1391,7 +1396,7 @@ void TestOstrevan::everyScriptShows()
         window.Timer1_Timer();
     QCOMPARE(ui.output->text(), message);
 
-    for (QLineEdit *box : { ui.input, ui.output }) {
+    for (QWidget *box : std::initializer_list<QWidget *> { ui.input, ui.output }) {
         QTextLayout layout(message, box->font());
         layout.beginLayout();
         layout.createLine();

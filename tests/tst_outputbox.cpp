@@ -42,8 +42,6 @@ struct Scene {
         box->setStyle(&style);
         box->setGeometry(64, 20, 305, 27);
         box->setFont(QFont(u"Times New Roman"_s, 12));
-        box->setAlignment(Qt::AlignCenter);
-        box->setReadOnly(true);
         box->setFocusPolicy(Qt::StrongFocus);
         if (filled) {
             box->setBackgroundRole(QPalette::Window);
@@ -195,8 +193,8 @@ void OutputBoxTest::aChangeOfLookDropsThePictures_data()
     QTest::newRow("size") << Change([](Scene &scene) { scene.box->resize(200, 40); });
     QTest::newRow("message direction")
         << Change([](Scene &scene) { scene.box->setMessageDirection(Qt::RightToLeft); });
-    QTest::newRow("text margins") << Change(
-        [](Scene &scene) { scene.box->setTextMargins(30, 0, 0, 0); });
+    QTest::newRow("margins") << Change(
+        [](Scene &scene) { scene.box->setContentsMargins(30, 0, 0, 0); });
     QTest::newRow("disabled") << Change([](Scene &scene) { scene.box->setEnabled(false); });
     QTest::newRow("focused") << Change([](Scene &scene) {
         scene.parent.show();

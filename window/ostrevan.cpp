@@ -95,28 +95,28 @@ void Ostrevan::createControls()
         label1[i] = label;
     }
 
+    const FC::LineBoxContent &input = FC::lineBoxes[FC::inputIndex];
+    inputBox = new QLineEdit(input.initialText.toString(), this);
+    inputBox->setAlignment(Qt::AlignCenter);
+    inputBox->setReadOnly(input.readOnly);
+    inputBox->setValidator(new InputLimitValidator(FC::inputMaxCharacters, inputBox));
+    // Always read-only and centred, as the form has it.
+    static_assert(FC::lineBoxes[FC::outputIndex].readOnly);
+    outputBox = new OutputBox(this);
+    outputBox->setText(FC::lineBoxes[FC::outputIndex].initialText.toString());
+    text2 = { inputBox, outputBox };
     for (std::size_t i = 0; i < text2.size(); ++i) {
         const FC::LineBoxContent &content = FC::lineBoxes[i];
-        QLineEdit *box = nullptr;
-        if (i == FC::outputIndex)
-            box = outputBox = new OutputBox(this);
-        else
-            box = new QLineEdit(this);
-        box->setText(content.initialText.toString());
+        QWidget *box = text2[i];
         box->setObjectName(content.objectName.toString());
         box->setGeometry(FC::toPixels(content.geometry));
-        box->setAlignment(Qt::AlignCenter);
-        box->setReadOnly(content.readOnly);
         box->setFocusPolicy(Qt::StrongFocus);
         // The box paints its whole rectangle itself, the corners around its frame in the
         // window's colour, so that a new excerpt repaints neither the window nor the label that
         // the box overlaps by a pixel.
         box->setBackgroundRole(QPalette::Window);
         box->setAutoFillBackground(true);
-        text2[i] = box;
     }
-    text2[FC::inputIndex]->setValidator(
-        new InputLimitValidator(FC::inputMaxCharacters, text2[FC::inputIndex]));
 
     for (std::size_t i = 0; i < command1.size(); ++i) {
         const FC::ButtonContent &content = FC::buttons[i];
@@ -156,7 +156,7 @@ void Ostrevan::createControls()
 
     // Each box also overlaps its button by a pixel; lying above it, the box covers that column
     // instead of sharing it, and a new excerpt leaves the button alone.
-    for (QLineEdit *box : text2)
+    for (QWidget *box : text2)
         box->raise();
 
     timer1 = new QTimer(this);
@@ -206,11 +206,11 @@ void Ostrevan::nameForAssistiveTechnology()
         label1[labelIndex]->setBuddy(box);
         box->setAccessibleName(label1[labelIndex]->text());
     };
-    nameByLabel(FC::inputLabelIndex, text2[FC::inputIndex]);
-    nameByLabel(FC::outputLabelIndex, text2[FC::outputIndex]);
+    nameByLabel(FC::inputLabelIndex, inputBox);
+    nameByLabel(FC::outputLabelIndex, outputBox);
     nameByLabel(FC::listLabelIndex, list1);
 
-    text2[FC::inputIndex]->setAccessibleDescription(
+    inputBox->setAccessibleDescription(
         FC::inputDescription.toString().arg(FC::inputMaxCharacters));
     followMessage();
     for (std::size_t i = 0; i < command1.size(); ++i) {
@@ -221,7 +221,7 @@ void Ostrevan::nameForAssistiveTechnology()
     // What the buttons and the input change is the animation in the output box.
     for (QPushButton *button : command1)
         AccessibleTree::declareControl(button, outputBox);
-    AccessibleTree::declareControl(text2[FC::inputIndex], outputBox);
+    AccessibleTree::declareControl(inputBox, outputBox);
     text1[FC::assignmentIndex]->setAccessibleName(FC::assignmentName.toString());
 }
 
@@ -229,8 +229,8 @@ void Ostrevan::nameForAssistiveTechnology()
 // the whole message's direction.
 void Ostrevan::followMessage()
 {
-    const QString message = text2[FC::inputIndex]->text();
-    text2[FC::outputIndex]->setAccessibleDescription(
+    const QString message = inputBox->text();
+    outputBox->setAccessibleDescription(
         message.isEmpty() ? QString() : FC::outputDescription.toString().arg(message));
     outputBox->setMessageDirection(message.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 }
@@ -241,10 +241,9 @@ void Ostrevan::connectHandlers()
     for (int index = 0; index < static_cast<int>(command1.size()); ++index)
         connect(
             command1[index], &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
-    for (int index = 0; index < static_cast<int>(text2.size()); ++index)
-        connect(
-            text2[index], &QLineEdit::textChanged, this, [this, index] { Text2_Change(index); });
-    connect(text2[FC::inputIndex], &QLineEdit::textChanged, this, &Ostrevan::followMessage);
+    connect(inputBox, &QLineEdit::textChanged, this, [this] { Text2_Change(FC::inputIndex); });
+    connect(outputBox, &OutputBox::textChanged, this, [this] { Text2_Change(FC::outputIndex); });
+    connect(inputBox, &QLineEdit::textChanged, this, &Ostrevan::followMessage);
     connect(timer1, &QTimer::timeout, this, &Ostrevan::Timer1_Timer);
 }
 
@@ -277,7 +276,7 @@ void Ostrevan::Command1_Click(int index)
 {
     switch (index) {
     case FC::startIndex:
-        excerpts.ResetExcerpt(text2[FC::inputIndex]->text());
+        excerpts.ResetExcerpt(inputBox->text());
         if (!timer1->isActive())
             timer1->start();
         break;
@@ -286,9 +285,9 @@ void Ostrevan::Command1_Click(int index)
         timer1->stop();
         // Emptied as an edit, not by assignment, so that the box can undo it and bring the
         // message back; the change is raised all the same before the edit returns.
-        text2[FC::inputIndex]->selectAll();
-        text2[FC::inputIndex]->del();
-        text2[FC::outputIndex]->setText(QString());
+        inputBox->selectAll();
+        inputBox->del();
+        outputBox->setText(QString());
         break;
     default:
         break;
@@ -299,12 +298,12 @@ void Ostrevan::Text2_Change(int index)
 {
     // Every tick writes the output box; only the input is measured.
     if (index == FC::inputIndex)
-        excerpts.ResetExcerpt(text2[FC::inputIndex]->text());
+        excerpts.ResetExcerpt(inputBox->text());
 }
 
 void Ostrevan::Timer1_Timer()
 {
     if (!timer1->isActive())
         return;
-    outputBox->showExcerpt(excerpts.AdvanceExcerpt(text2[FC::inputIndex]->text()));
+    outputBox->showExcerpt(excerpts.AdvanceExcerpt(inputBox->text()));
 }

@@ -44,7 +44,9 @@ private:
 
     QStyle *fixedStyle;
     std::array<QLabel *, 4> label1 {};
-    std::array<QLineEdit *, 2> text2 {};
+    // The input and output boxes, in that order; each also under its own kind.
+    std::array<QWidget *, 2> text2 {};
+    QLineEdit *inputBox = nullptr; // text2[0]
     OutputBox *outputBox = nullptr; // text2[1]
     std::array<QPushButton *, 2> command1 {};
     QListWidget *list1 = nullptr;

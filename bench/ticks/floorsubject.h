@@ -15,7 +15,12 @@ public:
     FloorSubject(int periodMs, const QString &message);
 
     QWidget *window() override { return &box; }
-    QLineEdit *outputBox() override { return &box; }
+    QWidget *outputBox() override { return &box; }
+    QMetaObject::Connection followOutput(
+        const QObject *context, std::function<void()> onText) override
+    {
+        return QObject::connect(&box, &QLineEdit::textChanged, context, std::move(onText));
+    }
     void pressStart() override { }
     void releaseStart() override;
     void stop() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ostrevan.h"
+#include "outputbox.h"
 #include "ticksubject.h"
 #include "windowdriver.h"
 
@@ -11,7 +12,12 @@ public:
     OstrevanSubject(int periodMs, const QString &message);
 
     QWidget *window() override { return &ostrevan; }
-    QLineEdit *outputBox() override { return ui.output; }
+    QWidget *outputBox() override { return ui.output; }
+    QMetaObject::Connection followOutput(
+        const QObject *context, std::function<void()> onText) override
+    {
+        return QObject::connect(ui.output, &OutputBox::textChanged, context, std::move(onText));
+    }
     void pressStart() override;
     void releaseStart() override;
     void stop() override;

@@ -72,7 +72,7 @@ int main(int argc, char *argv[])
         if (!QTest::qWaitForWindowExposed(subject->window()))
             throw std::runtime_error("the window was not exposed");
 
-        auto *recorder = new TickRecorder(subject->outputBox(), arguments.at(3).toInt(), laterFrom);
+        auto *recorder = new TickRecorder(*subject, arguments.at(3).toInt(), laterFrom);
         QObject::connect(
             recorder, &TickRecorder::finished, recorder,
             [&subject, recorder] {

@@ -2,14 +2,17 @@
 
 #include "processcounters.h"
 
-#include <QCoreApplication>
-#include <QLineEdit>
+#include "ticksubject.h"
 
-TickRecorder::TickRecorder(QLineEdit *box, int ticks, int laterFromTick)
-    : QObject(box), wanted(std::size_t(ticks)), laterFrom(std::size_t(laterFromTick))
+#include <QCoreApplication>
+#include <QWidget>
+
+TickRecorder::TickRecorder(TickSubject &subject, int ticks, int laterFromTick)
+    : QObject(subject.outputBox()), wanted(std::size_t(ticks)),
+      laterFrom(std::size_t(laterFromTick))
 {
     this->ticks.reserve(wanted);
-    listening = connect(box, &QLineEdit::textChanged, this, &TickRecorder::record);
+    listening = subject.followOutput(this, [this] { record(); });
 }
 
 void TickRecorder::markStart()
