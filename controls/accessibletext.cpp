@@ -2,7 +2,6 @@
 
 #include "accessibleoutputbox.h"
 #include "outputbox.h"
-#include "paintedline.h"
 
 #include <QFontInfo>
 #include <QLineEdit>
@@ -202,15 +201,7 @@ QString AccessibleTextBox::attributes(int offset, int *startOffset, int *endOffs
         .arg(rgb(palette.color(QPalette::Text)), rgb(palette.color(QPalette::Base)));
 }
 
-AccessibleLineBox::AccessibleLineBox(QLineEdit *box)
-    : AccessibleTextBox(box, QAccessible::EditableText)
-{
-}
-
-QLineEdit *AccessibleLineBox::box() const
-{
-    return static_cast<QLineEdit *>(widget());
-}
+AccessibleLineBox::AccessibleLineBox(QLineEdit *box) : AccessibleLine<QLineEdit>(box) { }
 
 void *AccessibleLineBox::interface_cast(QAccessible::InterfaceType type)
 {
@@ -251,57 +242,6 @@ void AccessibleLineBox::setText(QAccessible::Text kind, const QString &text)
 QString AccessibleLineBox::content() const
 {
     return box()->echoMode() == QLineEdit::Normal ? box()->text() : QString();
-}
-
-QList<int> AccessibleLineBox::lineStarts() const
-{
-    return { 0 };
-}
-
-QList<int> AccessibleLineBox::paragraphStarts() const
-{
-    return { 0 };
-}
-
-void AccessibleLineBox::selection(int selectionIndex, int *startOffset, int *endOffset) const
-{
-    *startOffset = *endOffset = 0;
-    if (selectionIndex != 0 || !box()->hasSelectedText())
-        return;
-    *startOffset = box()->selectionStart();
-    *endOffset = *startOffset + box()->selectionLength();
-}
-
-int AccessibleLineBox::selectionCount() const
-{
-    return box()->hasSelectedText() ? 1 : 0;
-}
-
-void AccessibleLineBox::addSelection(int startOffset, int endOffset)
-{
-    setSelection(0, startOffset, endOffset);
-}
-
-void AccessibleLineBox::removeSelection(int selectionIndex)
-{
-    if (selectionIndex == 0)
-        box()->deselect();
-}
-
-void AccessibleLineBox::setSelection(int selectionIndex, int startOffset, int endOffset)
-{
-    if (selectionIndex == 0)
-        box()->setSelection(startOffset, endOffset - startOffset);
-}
-
-int AccessibleLineBox::cursorPosition() const
-{
-    return box()->cursorPosition();
-}
-
-void AccessibleLineBox::setCursorPosition(int position)
-{
-    box()->setCursorPosition(position);
 }
 
 void AccessibleLineBox::layOut(QTextLayout &layout, QPointF &origin) const
@@ -346,25 +286,6 @@ void AccessibleLineBox::layOut(QTextLayout &layout, QPointF &origin) const
             - (cursor.x() + lineEditCursorLeftReach);
     }
     origin = QPointF(room.x() - scrolled, room.y() + metrics.ascent() - qRound(line.ascent()));
-}
-
-QRect AccessibleLineBox::characterRect(int offset) const
-{
-    if (offset < 0 || offset > characterCount())
-        return {};
-    QTextLayout layout;
-    QPointF origin;
-    layOut(layout, origin);
-    const QRect inBox = PaintedLine::characterBox(layout, origin, offset);
-    return inBox.translated(box()->mapToGlobal(QPoint(0, 0)));
-}
-
-int AccessibleLineBox::offsetAtPoint(const QPoint &point) const
-{
-    QTextLayout layout;
-    QPointF origin;
-    layOut(layout, origin);
-    return PaintedLine::characterAt(layout, origin, box()->mapFromGlobal(QPointF(point)));
 }
 
 void AccessibleLineBox::scrollToSubstring(int startIndex, int endIndex)

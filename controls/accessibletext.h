@@ -1,6 +1,9 @@
 #pragma once
 
+#include "paintedline.h"
+
 #include <QAccessibleWidget>
+#include <QTextLayout>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -48,8 +51,68 @@ private:
     QList<int> cuts(const QString &text, QAccessible::TextBoundaryType boundaryType) const;
 };
 
+// The selection, the cursor and the painted characters of a box of one line, for either kind the
+// window has: Qt's line edit (the input) and the output box, which offer the same calls for them.
+template <typename Box>
+class AccessibleLine : public AccessibleTextBox {
+public:
+    explicit AccessibleLine(Box *box) : AccessibleTextBox(box, QAccessible::EditableText) { }
+
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !box()->hasSelectedText())
+            return;
+        *startOffset = box()->selectionStart();
+        *endOffset = *startOffset + box()->selectionLength();
+    }
+    int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            box()->deselect();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            box()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+
+    QRect characterRect(int offset) const override
+    {
+        if (offset < 0 || offset > characterCount())
+            return {};
+        QTextLayout layout;
+        QPointF origin;
+        layOut(layout, origin);
+        return PaintedLine::characterBox(layout, origin, offset)
+            .translated(box()->mapToGlobal(QPoint(0, 0)));
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        QTextLayout layout;
+        QPointF origin;
+        layOut(layout, origin);
+        return PaintedLine::characterAt(layout, origin, box()->mapFromGlobal(QPointF(point)));
+    }
+    using AccessibleTextBox::text;
+
+protected:
+    Box *box() const { return static_cast<Box *>(widget()); }
+    // The box's text laid out as it is painted, with its origin in the box's coordinates.
+    virtual void layOut(QTextLayout &layout, QPointF &origin) const = 0;
+    QList<int> lineStarts() const override { return { 0 }; }
+    QList<int> paragraphStarts() const override { return { 0 }; }
+};
+
 // A single-line box whose text Qt's line edit paints: the input box.
-class AccessibleLineBox : public AccessibleTextBox, public QAccessibleEditableTextInterface {
+class AccessibleLineBox : public AccessibleLine<QLineEdit>, public QAccessibleEditableTextInterface {
 public:
     explicit AccessibleLineBox(QLineEdit *box);
 
@@ -57,16 +120,6 @@ public:
     QAccessible::State state() const override;
     QString text(QAccessible::Text kind) const override;
     void setText(QAccessible::Text kind, const QString &text) override;
-
-    void selection(int selectionIndex, int *startOffset, int *endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
-    int cursorPosition() const override;
-    void setCursorPosition(int position) override;
-    QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint &point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     using AccessibleTextBox::text;
 
@@ -76,13 +129,7 @@ public:
 
 protected:
     QString content() const override;
-    QList<int> lineStarts() const override;
-    QList<int> paragraphStarts() const override;
-
-private:
-    QLineEdit *box() const;
-    // The box's text laid out as it is painted, with its origin in the box's coordinates.
-    void layOut(QTextLayout &layout, QPointF &origin) const;
+    void layOut(QTextLayout &layout, QPointF &origin) const override;
 };
 
 // A read-only text area with wrapped lines: the assignment.

@@ -348,56 +348,68 @@ QVariant OutputBox::inputMethodQuery(Qt::InputMethodQuery query) const
     }
 }
 
-// One character (grapheme cluster) or word on, in logical order: forward for a positive step.
-int OutputBox::stepped(int from, int steps, bool words) const
+
+// The keys of a read-only line edit that move the cursor: by a character (grapheme cluster) or
+// a word, with the arrows following the reading direction, or to the line's start or end; with
+// the anchor left behind to select, or moved along. With a selection too, the arrows step from the
+// cursor, as in the input box.
+struct OutputBox::Move {
+    enum Unit { Character, Word, Line };
+    QKeySequence::StandardKey key;
+    Unit unit;
+    int steps; // in the reading order; for a line, towards its end when positive
+    bool extend;
+};
+
+const OutputBox::Move *OutputBox::moveFor(const QKeyEvent *event)
 {
+    using K = QKeySequence;
+    static constexpr Move moves[] {
+        { K::MoveToNextChar, Move::Character, 1, false },
+        { K::MoveToPreviousChar, Move::Character, -1, false },
+        { K::SelectNextChar, Move::Character, 1, true },
+        { K::SelectPreviousChar, Move::Character, -1, true },
+        { K::MoveToNextWord, Move::Word, 1, false },
+        { K::MoveToPreviousWord, Move::Word, -1, false },
+        { K::SelectNextWord, Move::Word, 1, true },
+        { K::SelectPreviousWord, Move::Word, -1, true },
+        { K::MoveToStartOfLine, Move::Line, -1, false },
+        { K::MoveToStartOfBlock, Move::Line, -1, false },
+        { K::MoveToEndOfLine, Move::Line, 1, false },
+        { K::MoveToEndOfBlock, Move::Line, 1, false },
+        { K::SelectStartOfLine, Move::Line, -1, true },
+        { K::SelectStartOfBlock, Move::Line, -1, true },
+        { K::SelectEndOfLine, Move::Line, 1, true },
+        { K::SelectEndOfBlock, Move::Line, 1, true },
+    };
+    const auto found = std::find_if(std::begin(moves), std::end(moves),
+        [event](const Move &move) { return event->matches(move.key); });
+    return found == std::end(moves) ? nullptr : found;
+}
+
+// A character or a word on in the reading direction, or the line's start or end.
+int OutputBox::movedCursor(const Move &move) const
+{
+    if (move.unit == Move::Line)
+        return move.steps > 0 ? static_cast<int>(shown.size()) : 0;
+    const int steps = direction == Qt::LeftToRight ? move.steps : -move.steps;
     // The break attributes need no shaping, only the text.
     QTextLayout layout(shown, font());
     const QTextLayout::CursorMode mode
-        = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
-    for (; steps > 0; --steps)
-        from = layout.nextCursorPosition(from, mode);
-    for (; steps < 0; ++steps)
-        from = layout.previousCursorPosition(from, mode);
-    return from;
+        = move.unit == Move::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+    return steps > 0 ? layout.nextCursorPosition(cursor, mode)
+                     : layout.previousCursorPosition(cursor, mode);
 }
 
-// The keys of a read-only line edit: it moves and selects in the text, copies and selects all;
-// the arrows follow the reading direction.
 void OutputBox::keyPressEvent(QKeyEvent *event)
 {
-    const int forward = direction == Qt::LeftToRight ? 1 : -1;
-    const auto length = static_cast<int>(shown.size());
-    if (event == QKeySequence::Copy)
+    if (event == QKeySequence::Copy) {
         copy();
-    else if (event == QKeySequence::SelectAll)
+    } else if (event == QKeySequence::SelectAll) {
         selectAll();
-    // With a selection too, the arrows step from the cursor, as in the input box.
-    else if (event == QKeySequence::MoveToNextChar)
-        moveCursor(stepped(cursor, forward, false), false);
-    else if (event == QKeySequence::MoveToPreviousChar)
-        moveCursor(stepped(cursor, -forward, false), false);
-    else if (event == QKeySequence::SelectNextChar)
-        moveCursor(stepped(cursor, forward, false), true);
-    else if (event == QKeySequence::SelectPreviousChar)
-        moveCursor(stepped(cursor, -forward, false), true);
-    else if (event == QKeySequence::MoveToNextWord)
-        moveCursor(stepped(cursor, forward, true), false);
-    else if (event == QKeySequence::MoveToPreviousWord)
-        moveCursor(stepped(cursor, -forward, true), false);
-    else if (event == QKeySequence::SelectNextWord)
-        moveCursor(stepped(cursor, forward, true), true);
-    else if (event == QKeySequence::SelectPreviousWord)
-        moveCursor(stepped(cursor, -forward, true), true);
-    else if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::MoveToStartOfBlock)
-        moveCursor(0, false);
-    else if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::MoveToEndOfBlock)
-        moveCursor(length, false);
-    else if (event == QKeySequence::SelectStartOfLine || event == QKeySequence::SelectStartOfBlock)
-        moveCursor(0, true);
-    else if (event == QKeySequence::SelectEndOfLine || event == QKeySequence::SelectEndOfBlock)
-        moveCursor(length, true);
-    else {
+    } else if (const Move *move = moveFor(event)) {
+        moveCursor(movedCursor(*move), move->extend);
+    } else {
         // Return is the line's end, as in a line edit: told, and left to the window.
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
             emit returnPressed();
@@ -407,19 +419,10 @@ void OutputBox::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-bool OutputBox::handlesKey(const QKeyEvent *event) const
+bool OutputBox::handlesKey(const QKeyEvent *event)
 {
-    static constexpr QKeySequence::StandardKey handled[] { QKeySequence::Copy,
-        QKeySequence::SelectAll, QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar,
-        QKeySequence::SelectNextChar, QKeySequence::SelectPreviousChar,
-        QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
-        QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
-        QKeySequence::MoveToStartOfLine, QKeySequence::MoveToStartOfBlock,
-        QKeySequence::MoveToEndOfLine, QKeySequence::MoveToEndOfBlock,
-        QKeySequence::SelectStartOfLine, QKeySequence::SelectStartOfBlock,
-        QKeySequence::SelectEndOfLine, QKeySequence::SelectEndOfBlock };
-    return std::any_of(std::begin(handled), std::end(handled),
-        [event](QKeySequence::StandardKey key) { return event->matches(key); });
+    return event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)
+        || moveFor(event);
 }
 
 // The keys the box acts on are its own while it has the focus, before any shortcut of the window.

@@ -100,9 +100,11 @@ private:
     // Moves the cursor, and the anchor with it unless `extend`, and tells of the change.
     void moveCursor(int position, bool extend);
     void setAnchorAndCursor(int newAnchor, int newCursor);
-    // The position a key moves the cursor to, one character or word on in the reading order.
-    int stepped(int from, int steps, bool words) const;
-    bool handlesKey(const QKeyEvent *event) const;
+    struct Move;
+    static const Move *moveFor(const QKeyEvent *event);
+    // Where the move takes the cursor.
+    int movedCursor(const Move &move) const;
+    static bool handlesKey(const QKeyEvent *event);
 
     QString shown;
     int cursor = 0;
