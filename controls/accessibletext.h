@@ -53,8 +53,7 @@ private:
 
 // The selection, the cursor and the painted characters of a box of one line, for either kind the
 // window has: Qt's line edit (the input) and the output box, which offer the same calls for them.
-template <typename Box>
-class AccessibleLine : public AccessibleTextBox {
+template <typename Box> class AccessibleLine : public AccessibleTextBox {
 public:
     explicit AccessibleLine(Box *box) : AccessibleTextBox(box, QAccessible::EditableText) { }
 
@@ -112,7 +111,8 @@ protected:
 };
 
 // A single-line box whose text Qt's line edit paints: the input box.
-class AccessibleLineBox : public AccessibleLine<QLineEdit>, public QAccessibleEditableTextInterface {
+class AccessibleLineBox : public AccessibleLine<QLineEdit>,
+                          public QAccessibleEditableTextInterface {
 public:
     explicit AccessibleLineBox(QLineEdit *box);
 

@@ -172,8 +172,8 @@ private:
 bool isAdjusted(const QWidget *widget)
 {
     return widget->isWindow() || qobject_cast<const QAbstractItemView *>(widget)
-        || qobject_cast<const QLineEdit *>(widget)
-        || qobject_cast<const OutputBox *>(widget) || qobject_cast<const QAbstractButton *>(widget);
+        || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const OutputBox *>(widget)
+        || qobject_cast<const QAbstractButton *>(widget);
 }
 
 // Qt's factory hook is a plain function: the widget whose own interface is being made, so that the

@@ -176,8 +176,7 @@ QMenu *OutputBox::createStandardContextMenu()
     setThemeIcon(copyAction, QStringLiteral("edit-copy"));
     connect(copyAction, &QAction::triggered, this, &OutputBox::copy);
     menu->addSeparator();
-    QAction *selectAllAction
-        = menu->addAction(withShortcut("Select All", QKeySequence::SelectAll));
+    QAction *selectAllAction = menu->addAction(withShortcut("Select All", QKeySequence::SelectAll));
     selectAllAction->setEnabled(!shown.isEmpty() && selectionLength() < shown.size());
     setThemeIcon(selectAllAction, QStringLiteral("edit-select-all"));
     connect(selectAllAction, &QAction::triggered, this, &OutputBox::selectAll);
@@ -348,7 +347,6 @@ QVariant OutputBox::inputMethodQuery(Qt::InputMethodQuery query) const
     }
 }
 
-
 // The keys of a read-only line edit that move the cursor: by a character (grapheme cluster) or
 // a word, with the arrows following the reading direction, or to the line's start or end; with
 // the anchor left behind to select, or moved along. With a selection too, the arrows step from the
@@ -428,8 +426,7 @@ bool OutputBox::handlesKey(const QKeyEvent *event)
 // The keys the box acts on are its own while it has the focus, before any shortcut of the window.
 bool OutputBox::event(QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride
-        && handlesKey(static_cast<QKeyEvent *>(event))) {
+    if (event->type() == QEvent::ShortcutOverride && handlesKey(static_cast<QKeyEvent *>(event))) {
         event->accept();
         return true;
     }
@@ -446,8 +443,7 @@ void OutputBox::mousePressEvent(QMouseEvent *event)
     // A third click just after a double click on the same spot selects the whole line.
     const QStyleHints *hints = QGuiApplication::styleHints();
     const bool thirdClick = doubleClickTimestamp
-        && event->timestamp() - *doubleClickTimestamp
-            < quint64(hints->mouseDoubleClickInterval())
+        && event->timestamp() - *doubleClickTimestamp < quint64(hints->mouseDoubleClickInterval())
         && (event->position() - doubleClickAt).manhattanLength() < hints->startDragDistance();
     doubleClickTimestamp.reset();
     if (thirdClick) {

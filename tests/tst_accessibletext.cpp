@@ -147,7 +147,8 @@ QImage grabbed(QWidget *box)
 
 // The input's line edit or the output box, which offer the same calls for the text they show.
 template <typename LineBox>
-void checkCharactersWherePainted(const WindowControls &ui, Box box, LineBox *line, const QString &text)
+void checkCharactersWherePainted(
+    const WindowControls &ui, Box box, LineBox *line, const QString &text)
 {
     putText(ui, box, QString());
     const QImage empty = grabbed(line);
@@ -231,8 +232,8 @@ void checkCharactersWherePainted(const WindowControls &ui, Box box, LineBox *lin
 }
 
 template <typename LineBox>
-void checkWordUnderDoubleClick(const WindowControls &ui, Box box, LineBox *line, const QString &text,
-    int clicked, qreal across, const QString &word)
+void checkWordUnderDoubleClick(const WindowControls &ui, Box box, LineBox *line,
+    const QString &text, int clicked, qreal across, const QString &word)
 {
     putText(ui, box, text);
     line->grab();

@@ -126,9 +126,8 @@ void OutputBoxInteractionTest::keysMoveAndSelectAsInALineEdit_data()
         { "Backspace", { Qt::Key_Backspace, {} } },
         { "a letter", { Qt::Key_X, {} } },
     };
-    const std::pair<const char *, QString> texts[] {
-        { "Latin", latin }, { "emoji", emoji }, { "Hebrew", hebrew }
-    };
+    const std::pair<const char *, QString> texts[] { { "Latin", latin }, { "emoji", emoji },
+        { "Hebrew", hebrew } };
     for (const auto &[textName, text] : texts) {
         const auto length = static_cast<int>(text.size());
         // Cursor positions on character boundaries: in the middle, at both ends, and with a

@@ -1,8 +1,8 @@
 #include "ostrevan.h"
 
 #include "accessibletext.h"
-#include "commandbutton.h"
 #include "accessibletree.h"
+#include "commandbutton.h"
 #include "facestyle.h"
 #include "fixedcontent.h"
 #include "fixedpopups.h"
@@ -210,8 +210,7 @@ void Ostrevan::nameForAssistiveTechnology()
     nameByLabel(FC::outputLabelIndex, outputBox);
     nameByLabel(FC::listLabelIndex, list1);
 
-    inputBox->setAccessibleDescription(
-        FC::inputDescription.toString().arg(FC::inputMaxCharacters));
+    inputBox->setAccessibleDescription(FC::inputDescription.toString().arg(FC::inputMaxCharacters));
     followMessage();
     for (std::size_t i = 0; i < command1.size(); ++i) {
         command1[i]->setAccessibleName(command1[i]->text());

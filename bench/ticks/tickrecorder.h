@@ -9,9 +9,9 @@
 
 class TickSubject;
 
-// Notes when each new text reaches the subject's output box, counted from the Start click, and what the whole
-// process spent in CPU time and voluntary context switches from the first tick to the last, and
-// in CPU time from a later tick on, once the first cycle is over.
+// Notes when each new text reaches the subject's output box, counted from the Start click, and what
+// the whole process spent in CPU time and voluntary context switches from the first tick to the
+// last, and in CPU time from a later tick on, once the first cycle is over.
 class TickRecorder : public QObject {
     Q_OBJECT
 

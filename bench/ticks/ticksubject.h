@@ -16,7 +16,8 @@ public:
     virtual QWidget *outputBox() = 0;
     // Calls onText, in context, each time a new text reaches the output box.
     virtual QMetaObject::Connection followOutput(
-        const QObject *context, std::function<void()> onText) = 0;
+        const QObject *context, std::function<void()> onText)
+        = 0;
     // A click on Start happens when the pressed button is released; the ticks are counted from
     // then.
     virtual void pressStart() = 0;
