@@ -69,8 +69,6 @@ void OutputBox::showExcerpt(const QString &excerpt)
 void OutputBox::replaceText(const QString &text, bool announce)
 {
     const QString old = shown;
-    const int oldCursor = cursor;
-    const bool hadSelection = hasSelectedText();
     shown = text;
     cursor = anchor = static_cast<int>(text.size());
     update();
@@ -80,10 +78,6 @@ void OutputBox::replaceText(const QString &text, bool announce)
     }
     if (text != old)
         emit textChanged(text);
-    if (cursor != oldCursor)
-        emit cursorPositionChanged(oldCursor, cursor);
-    if (hadSelection)
-        emit selectionChanged();
 }
 
 void OutputBox::setMessageDirection(Qt::LayoutDirection messageDirection)
@@ -109,13 +103,11 @@ void OutputBox::setAnchorAndCursor(int newAnchor, int newCursor)
     if (cursor != oldCursor) {
         QAccessibleTextCursorEvent moved(this, cursor);
         QAccessible::updateAccessibility(&moved);
-        emit cursorPositionChanged(oldCursor, cursor);
     }
     if (selectionMoved) {
         QAccessibleTextSelectionEvent selected(
             this, std::min(anchor, cursor), std::max(anchor, cursor));
         QAccessible::updateAccessibility(&selected);
-        emit selectionChanged();
     }
 }
 
@@ -319,32 +311,16 @@ int OutputBox::positionAt(const QPointF &point) const
 
 QVariant OutputBox::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    switch (query) {
-    case Qt::ImEnabled:
-        return false;
-    case Qt::ImReadOnly:
-        return true;
-    case Qt::ImFont:
-        return font();
-    case Qt::ImCursorPosition:
-        return cursor;
-    case Qt::ImAnchorPosition:
-        return anchor;
-    case Qt::ImSurroundingText:
-        return shown;
-    case Qt::ImCurrentSelection:
-        return selectedText();
-    case Qt::ImCursorRectangle: {
-        QTextLayout layout;
-        QPointF origin;
-        layOut(layout, origin);
-        const QTextLine line = layout.lineAt(0);
-        const qreal x = origin.x() + line.cursorToX(cursor);
-        return QRectF(x, origin.y() + line.y(), 1, line.height()).toAlignedRect();
-    }
-    default:
+    // The box takes no input; where its cursor stands is asked all the same, to place a menu
+    // opened from the keyboard.
+    if (query != Qt::ImCursorRectangle)
         return QWidget::inputMethodQuery(query);
-    }
+    QTextLayout layout;
+    QPointF origin;
+    layOut(layout, origin);
+    const QTextLine line = layout.lineAt(0);
+    const qreal x = origin.x() + line.cursorToX(cursor);
+    return QRectF(x, origin.y() + line.y(), 1, line.height()).toAlignedRect();
 }
 
 // The keys of a read-only line edit that move the cursor: by a character (grapheme cluster) or

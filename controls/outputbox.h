@@ -73,8 +73,6 @@ public:
 signals:
     void textChanged(const QString &text);
     void returnPressed();
-    void selectionChanged();
-    void cursorPositionChanged(int oldPosition, int newPosition);
 
 protected:
     bool event(QEvent *event) override;

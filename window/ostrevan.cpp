@@ -83,6 +83,11 @@ Ostrevan::Ostrevan(QWidget *parent)
     Form_Load();
 }
 
+std::array<QWidget *, 2> Ostrevan::text2() const
+{
+    return { inputBox, outputBox };
+}
+
 void Ostrevan::createControls()
 {
     for (std::size_t i = 0; i < label1.size(); ++i) {
@@ -104,10 +109,10 @@ void Ostrevan::createControls()
     static_assert(FC::lineBoxes[FC::outputIndex].readOnly);
     outputBox = new OutputBox(this);
     outputBox->setText(FC::lineBoxes[FC::outputIndex].initialText.toString());
-    text2 = { inputBox, outputBox };
-    for (std::size_t i = 0; i < text2.size(); ++i) {
+    const std::array<QWidget *, 2> boxes = text2();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
         const FC::LineBoxContent &content = FC::lineBoxes[i];
-        QWidget *box = text2[i];
+        QWidget *box = boxes[i];
         box->setObjectName(content.objectName.toString());
         box->setGeometry(FC::toPixels(content.geometry));
         box->setFocusPolicy(Qt::StrongFocus);
@@ -156,7 +161,7 @@ void Ostrevan::createControls()
 
     // Each box also overlaps its button by a pixel; lying above it, the box covers that column
     // instead of sharing it, and a new excerpt leaves the button alone.
-    for (QWidget *box : text2)
+    for (QWidget *box : text2())
         box->raise();
 
     timer1 = new QTimer(this);
@@ -185,8 +190,9 @@ void Ostrevan::applyTabOrder()
     std::multimap<int, QWidget *> byTabIndex;
     for (std::size_t i = 0; i < text1.size(); ++i)
         byTabIndex.emplace(FC::textAreas[i].tabIndex, text1[i]);
-    for (std::size_t i = 0; i < text2.size(); ++i)
-        byTabIndex.emplace(FC::lineBoxes[i].tabIndex, text2[i]);
+    const std::array<QWidget *, 2> boxes = text2();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        byTabIndex.emplace(FC::lineBoxes[i].tabIndex, boxes[i]);
     for (std::size_t i = 0; i < command1.size(); ++i)
         byTabIndex.emplace(FC::buttons[i].tabIndex, command1[i]);
     byTabIndex.emplace(FC::listTabIndex, list1);

@@ -44,10 +44,10 @@ private:
 
     QStyle *fixedStyle;
     std::array<QLabel *, 4> label1 {};
-    // The input and output boxes, in that order; each also under its own kind.
-    std::array<QWidget *, 2> text2 {};
-    QLineEdit *inputBox = nullptr; // text2[0]
-    OutputBox *outputBox = nullptr; // text2[1]
+    // The input and output boxes, in the form's order, for what they share.
+    std::array<QWidget *, 2> text2() const;
+    QLineEdit *inputBox = nullptr;
+    OutputBox *outputBox = nullptr;
     std::array<QPushButton *, 2> command1 {};
     QListWidget *list1 = nullptr;
     std::array<QPlainTextEdit *, 2> text1 {};
