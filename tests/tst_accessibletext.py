@@ -135,7 +135,15 @@ def inside(program):
             wait_for(f"the output box showing {wanted!r}",
                      lambda: output.queryText().getText(0, -1) == wanted)
             started = time.monotonic()
-            result = run()
+            try:
+                result = run()
+            except Failure:
+                # On a loaded machine a tick can come in the middle of the queries: their answers
+                # then mix two excerpts, which is no fault of the box. Only a failure on one
+                # steady excerpt counts.
+                if output.queryText().getText(0, -1) == wanted:
+                    raise
+                continue
             still = output.queryText().getText(0, -1) == wanted
             if still and time.monotonic() - started < int(SLOW_SPEED) / 1000:
                 return result
