@@ -185,15 +185,21 @@ struct Animation {
 };
 
 // The entries of a context menu that are not separators, with whether each is enabled.
-QList<std::pair<QString, bool>> entries(QMenu *made)
+QList<std::pair<QString, bool>> entries(const QMenu &menu)
 {
-    const std::unique_ptr<QMenu> menu(made);
     QList<std::pair<QString, bool>> shown;
-    for (const QAction *action : menu->actions()) {
+    for (const QAction *action : menu.actions()) {
         if (!action->isSeparator())
             shown.append({ action->text(), action->isEnabled() });
     }
     return shown;
+}
+
+// Of a menu made only to be looked at.
+QList<std::pair<QString, bool>> entries(QMenu *made)
+{
+    const std::unique_ptr<QMenu> menu(made);
+    return entries(*menu);
 }
 
 // The offscreen platform says what an open menu would ask of a real one.
@@ -563,12 +569,7 @@ void OutputBoxInteractionTest::shiftF10OpensTheContextMenu()
     QVERIFY(menu);
     const auto closeMenu = qScopeGuard([menu] { menu->close(); });
     QCOMPARE(menu->pos(), widget->mapToGlobal(cursor));
-    QList<std::pair<QString, bool>> shown;
-    for (const QAction *action : menu->actions()) {
-        if (!action->isSeparator())
-            shown.append({ action->text(), action->isEnabled() });
-    }
-    QCOMPARE(shown, expected);
+    QCOMPARE(entries(*menu), expected);
     QCOMPARE(pair.reachingTheWindow.keys, QList<int>());
 }
 
