@@ -173,14 +173,16 @@ int OutputBox::cyclePosition(int inShown) const
 
 void OutputBox::hold(int newAnchor, int newCursor)
 {
+    // Also where the selection stays: a part that has come to be all the box shows becomes all
+    // once the user selects all.
+    selectsAll = !shown.isEmpty() && std::min(newAnchor, newCursor) == shownStart
+        && std::max(newAnchor, newCursor) == shownStart + shown.size();
     if (newAnchor == anchor && newCursor == cursor)
         return;
     const int oldCursor = cursorPosition();
     const std::pair oldSelection(selectionStart(), selectionLength());
     anchor = newAnchor;
     cursor = newCursor;
-    selectsAll = !shown.isEmpty() && std::min(anchor, cursor) == shownStart
-        && std::max(anchor, cursor) == shownStart + shown.size();
     update();
     if (cursorPosition() != oldCursor) {
         QAccessibleTextCursorEvent moved(this, cursorPosition());

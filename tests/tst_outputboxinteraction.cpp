@@ -253,6 +253,7 @@ private slots:
     void thirdClickSelectsTheWholeText();
     void selectionLastsAcrossTicks_data();
     void selectionLastsAcrossTicks();
+    void selectingAllOfAPartShownAloneSelectsAll();
     void menuCopiesWhatItWasOpenedOn_data();
     void menuCopiesWhatItWasOpenedOn();
 };
@@ -712,6 +713,23 @@ void OutputBoxInteractionTest::selectionLastsAcrossTicks()
     QGuiApplication::clipboard()->setText(u"before"_s);
     QTest::keyClick(pair.box, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), copied.isEmpty() ? u"before"_s : copied);
+}
+
+// A part of the message that a new cycle has come to show alone becomes all once the user selects
+// all, and stays all as the excerpt grows again.
+void OutputBoxInteractionTest::selectingAllOfAPartShownAloneSelectsAll()
+{
+    Pair pair { QString() };
+    Animation animation(u"0123456789"_s);
+    for (int tick = 0; tick < 5; ++tick)
+        animation.tick(pair.box);
+    pair.box->setSelection(4, 2);
+    animation.tick(pair.box);
+    QCOMPARE(pair.box->text(), u"45"_s);
+    QCOMPARE(pair.box->selectedText(), u"45"_s);
+    QTest::keyClick(pair.box, Qt::Key_A, Qt::ControlModifier);
+    animation.tick(pair.box);
+    QCOMPARE(pair.box->selectedText(), u"3456"_s);
 }
 
 void OutputBoxInteractionTest::menuCopiesWhatItWasOpenedOn_data()
