@@ -1379,6 +1379,9 @@ void TestOstrevan::shiftF10OpensEitherBoxsMenu()
     const auto closeMenu = qScopeGuard([menu] { menu->close(); });
     QCOMPARE(menu->parentWidget(), box);
     QVERIFY(!menu->actions().isEmpty());
+    // In the window's style and colours, as when a right click opens it.
+    QCOMPARE(menu->style(), box->style());
+    QCOMPARE(menu->palette().color(QPalette::Window), box->palette().color(QPalette::Window));
     QCOMPARE(ui.input->text(), u"0123456789"_s);
 }
 
