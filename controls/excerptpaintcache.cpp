@@ -10,8 +10,8 @@ bool ExcerptPaintCache::Look::operator==(const Look &other) const
     return size == other.size && devicePixelRatio == other.devicePixelRatio
         && logicalDpi == other.logicalDpi && font == other.font && palette == other.palette
         && colourGroup == other.colourGroup && state == other.state && style == other.style
-        && direction == other.direction && textRect == other.textRect
-        && background == other.background;
+        && styleSheets == other.styleSheets && direction == other.direction
+        && textRect == other.textRect && background == other.background;
 }
 
 bool ExcerptPaintCache::fitsDevice(const QPainter &painter, qreal devicePixelRatio)

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QRect>
+#include <QStringList>
 #include <QStyle>
 
 #include <functional>
@@ -17,7 +18,7 @@ class QPainter;
 // and over, and Qt's raster engine renders colour emoji, scaled bitmaps, afresh at every paint.
 //
 // Every picture belongs to one look of the box: its size, scale, font, palette, style state,
-// direction and background. A paint in any other look drops them all first.
+// style sheets, direction and background. A paint in any other look drops them all first.
 //
 // Bounded: at most maxPictures pictures (the 18 excerpts of a cycle of the longest message) and
 // at most maxBytes bytes of them together; past either, the least recently painted goes. A box
@@ -37,6 +38,8 @@ public:
         QPalette::ColorGroup colourGroup = QPalette::Active;
         QStyle::State state;
         const QStyle *style = nullptr;
+        // The style sheets that reach the widget, which may restyle it without a new style.
+        QStringList styleSheets;
         Qt::LayoutDirection direction = Qt::LeftToRight;
         QRect textRect;
         // What the widget is filled with before it paints, if anything.

@@ -1,8 +1,10 @@
 #include "outputbox.h"
 
-#include "paintedline.h"
+#include "contextmenukey.h"
+#include "graphemes.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -14,7 +16,6 @@
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -44,6 +45,59 @@ void setThemeIcon(QAction *action, const QString &name)
         action->setIcon(icon);
 }
 
+// Where inner lies in outer with as many characters before it as after it, as each excerpt of a
+// cycle lies in the next, longer one; -1 where it does not.
+qsizetype centredIn(const QString &outer, const QString &inner)
+{
+    if (inner.isEmpty())
+        return -1;
+    for (qsizetype at = outer.indexOf(inner); at >= 0; at = outer.indexOf(inner, at + 1)) {
+        const qsizetype before = Graphemes::count(QStringView(outer).first(at));
+        const qsizetype after = Graphemes::count(QStringView(outer).sliced(at + inner.size()));
+        if (before == after)
+            return at;
+        // Further on, there are only more characters before it and fewer after.
+        if (before > after)
+            break;
+    }
+    return -1;
+}
+
+// Qt's line edit, like the desktops' own, collapses a selection to its end or its start with
+// Right or Left, except under Windows' key scheme, where the arrow steps from the cursor. The
+// scheme shows in its bindings: the X11 desktops' (GNOME's, KDE's and the generic one) alone bind
+// Ctrl+K to delete to the end of the line, and the Mac's alone bind a second key to the next
+// character.
+bool arrowsCollapseASelection()
+{
+    return !QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine).isEmpty()
+        || QKeySequence::keyBindings(QKeySequence::MoveToNextChar).size() > 1;
+}
+
+// The keys that would edit a line. A read-only line edit takes them and does nothing, so that
+// they do not reach the window; so are Ctrl+Up and Ctrl+Down, with which it would complete.
+bool editsALine(const QKeyEvent *event)
+{
+    using K = QKeySequence;
+    static constexpr K::StandardKey edits[] { K::Undo, K::Redo, K::Paste, K::Cut,
+        K::DeleteEndOfLine, K::Delete, K::DeleteEndOfWord, K::DeleteStartOfWord,
+        K::DeleteCompleteLine };
+    const bool completes = event->modifiers().testFlag(Qt::ControlModifier)
+        && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down);
+    return event->key() == Qt::Key_Backspace || completes
+        || std::any_of(std::begin(edits), std::end(edits),
+            [event](K::StandardKey key) { return event->matches(key); });
+}
+
+// Every style sheet that reaches the widget: the application's, its parents' and its own.
+QStringList styleSheetsReaching(const QWidget *widget)
+{
+    QStringList sheets { qApp->styleSheet() };
+    for (; widget; widget = widget->parentWidget())
+        sheets << widget->styleSheet();
+    return sheets;
+}
+
 } // namespace
 
 OutputBox::OutputBox(QWidget *parent) : QWidget(parent)
@@ -53,31 +107,50 @@ OutputBox::OutputBox(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_MacShowFocusRect);
     setCursor(Qt::IBeamCursor);
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+    ContextMenuKey::install(this);
 }
 
+// As a line edit does: the cursor goes to the end and the selection away.
 void OutputBox::setText(const QString &text)
 {
-    replaceText(text, true);
+    const QString old = shown;
+    shown = cycleText = text;
+    shownStart = 0;
+    cursor = anchor = static_cast<int>(text.size());
+    selectsAll = false;
+    update();
+    QAccessibleTextUpdateEvent change(this, 0, old, text);
+    QAccessible::updateAccessibility(&change);
+    if (text != old)
+        emit textChanged(text);
 }
 
 void OutputBox::showExcerpt(const QString &excerpt)
 {
-    replaceText(excerpt, false);
-}
-
-// As a line edit does: the cursor goes to the end and the selection away.
-void OutputBox::replaceText(const QString &text, bool announce)
-{
-    const QString old = shown;
-    shown = text;
-    cursor = anchor = static_cast<int>(text.size());
-    update();
-    if (announce) {
-        QAccessibleTextUpdateEvent change(this, 0, old, text);
-        QAccessible::updateAccessibility(&change);
+    if (excerpt == shown)
+        return;
+    if (const qsizetype within = centredIn(cycleText, excerpt); within >= 0) {
+        shownStart = static_cast<int>(within);
+    } else if (const qsizetype around = centredIn(excerpt, cycleText); around >= 0) {
+        // The excerpt has grown: the characters of the cycle so far lie further on in it.
+        cursor += static_cast<int>(around);
+        anchor += static_cast<int>(around);
+        cycleText = excerpt;
+        shownStart = 0;
+    } else {
+        cycleText = excerpt;
+        shownStart = 0;
+        cursor = anchor = static_cast<int>(excerpt.size());
+        selectsAll = selectsAll && !excerpt.isEmpty();
     }
-    if (text != old)
-        emit textChanged(text);
+    shown = excerpt;
+    if (selectsAll) {
+        const int end = shownStart + static_cast<int>(shown.size());
+        std::tie(anchor, cursor)
+            = anchor <= cursor ? std::pair(shownStart, end) : std::pair(end, shownStart);
+    }
+    update();
+    emit textChanged(excerpt);
 }
 
 void OutputBox::setMessageDirection(Qt::LayoutDirection messageDirection)
@@ -88,32 +161,55 @@ void OutputBox::setMessageDirection(Qt::LayoutDirection messageDirection)
     update();
 }
 
-void OutputBox::setAnchorAndCursor(int newAnchor, int newCursor)
+int OutputBox::shownPosition(int inCycle) const
 {
-    const auto length = static_cast<int>(shown.size());
-    newAnchor = std::clamp(newAnchor, 0, length);
-    newCursor = std::clamp(newCursor, 0, length);
+    return std::clamp(inCycle - shownStart, 0, static_cast<int>(shown.size()));
+}
+
+int OutputBox::cyclePosition(int inShown) const
+{
+    return shownStart + std::clamp(inShown, 0, static_cast<int>(shown.size()));
+}
+
+void OutputBox::hold(int newAnchor, int newCursor)
+{
+    // Also where the selection stays: a part that has come to be all the box shows becomes all
+    // once the user selects all.
+    selectsAll = !shown.isEmpty() && std::min(newAnchor, newCursor) == shownStart
+        && std::max(newAnchor, newCursor) == shownStart + shown.size();
     if (newAnchor == anchor && newCursor == cursor)
         return;
-    const int oldCursor = cursor;
-    const bool selectionMoved = hasSelectedText() || newAnchor != newCursor;
+    const int oldCursor = cursorPosition();
+    const std::pair oldSelection(selectionStart(), selectionLength());
     anchor = newAnchor;
     cursor = newCursor;
     update();
-    if (cursor != oldCursor) {
-        QAccessibleTextCursorEvent moved(this, cursor);
+    if (cursorPosition() != oldCursor) {
+        QAccessibleTextCursorEvent moved(this, cursorPosition());
         QAccessible::updateAccessibility(&moved);
     }
-    if (selectionMoved) {
-        QAccessibleTextSelectionEvent selected(
-            this, std::min(anchor, cursor), std::max(anchor, cursor));
+    if (std::pair(selectionStart(), selectionLength()) != oldSelection) {
+        const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+        QAccessibleTextSelectionEvent selected(this, start, start + selectionLength());
         QAccessible::updateAccessibility(&selected);
     }
 }
 
+QString OutputBox::heldSelection() const
+{
+    return cycleText.mid(std::min(anchor, cursor), std::abs(cursor - anchor));
+}
+
+// A selection made across the ticks keeps its anchor where it was made, shown or not.
 void OutputBox::moveCursor(int position, bool extend)
 {
-    setAnchorAndCursor(extend ? anchor : position, position);
+    const int moved = cyclePosition(position);
+    hold(extend ? anchor : moved, moved);
+}
+
+void OutputBox::setAnchorAndCursor(int newAnchor, int newCursor)
+{
+    hold(cyclePosition(newAnchor), cyclePosition(newCursor));
 }
 
 void OutputBox::setCursorPosition(int position)
@@ -128,12 +224,12 @@ QString OutputBox::selectedText() const
 
 int OutputBox::selectionStart() const
 {
-    return hasSelectedText() ? std::min(anchor, cursor) : -1;
+    return hasSelectedText() ? shownPosition(std::min(anchor, cursor)) : -1;
 }
 
 int OutputBox::selectionLength() const
 {
-    return std::abs(cursor - anchor);
+    return shownPosition(std::max(anchor, cursor)) - shownPosition(std::min(anchor, cursor));
 }
 
 void OutputBox::setSelection(int start, int length)
@@ -150,13 +246,24 @@ void OutputBox::selectAll()
 
 void OutputBox::deselect()
 {
-    setAnchorAndCursor(cursor, cursor);
+    hold(cursor, cursor);
 }
 
 void OutputBox::copy() const
 {
-    if (hasSelectedText())
-        QGuiApplication::clipboard()->setText(selectedText());
+    const QString selected = heldSelection();
+    if (!selected.isEmpty())
+        QGuiApplication::clipboard()->setText(selected);
+}
+
+// As a line edit does after each key it takes and each selection of the mouse: what is selected
+// becomes the desktop's selection too, which a middle click pastes elsewhere.
+void OutputBox::copyToDesktopSelection() const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString selected = heldSelection();
+    if (!selected.isEmpty() && clipboard->supportsSelection())
+        clipboard->setText(selected, QClipboard::Selection);
 }
 
 QMenu *OutputBox::createStandardContextMenu()
@@ -164,9 +271,11 @@ QMenu *OutputBox::createStandardContextMenu()
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("qt_edit_menu"));
     QAction *copyAction = menu->addAction(withShortcut("&Copy", QKeySequence::Copy));
-    copyAction->setEnabled(hasSelectedText());
+    const QString selected = heldSelection();
+    copyAction->setEnabled(!selected.isEmpty());
     setThemeIcon(copyAction, QStringLiteral("edit-copy"));
-    connect(copyAction, &QAction::triggered, this, &OutputBox::copy);
+    connect(copyAction, &QAction::triggered, this,
+        [selected] { QGuiApplication::clipboard()->setText(selected); });
     menu->addSeparator();
     QAction *selectAllAction = menu->addAction(withShortcut("Select All", QKeySequence::SelectAll));
     selectAllAction->setEnabled(!shown.isEmpty() && selectionLength() < shown.size());
@@ -261,8 +370,8 @@ ExcerptPaintCache::Look OutputBox::look() const
     QStyleOptionFrame panel;
     initStyleOption(&panel);
     return { size(), devicePixelRatio(), logicalDpiY(), font(), palette().cacheKey(),
-        palette().currentColorGroup(), panel.state, style(), direction, textRect(),
-        autoFillBackground() ? palette().brush(backgroundRole()) : QBrush() };
+        palette().currentColorGroup(), panel.state, style(), styleSheetsReaching(this), direction,
+        textRect(), autoFillBackground() ? palette().brush(backgroundRole()) : QBrush() };
 }
 
 void OutputBox::paintEvent(QPaintEvent *)
@@ -319,14 +428,13 @@ QVariant OutputBox::inputMethodQuery(Qt::InputMethodQuery query) const
     QPointF origin;
     layOut(layout, origin);
     const QTextLine line = layout.lineAt(0);
-    const qreal x = origin.x() + line.cursorToX(cursor);
+    const qreal x = origin.x() + line.cursorToX(cursorPosition());
     return QRectF(x, origin.y() + line.y(), 1, line.height()).toAlignedRect();
 }
 
 // The keys of a read-only line edit that move the cursor: by a character (grapheme cluster) or
 // a word, with the arrows following the reading direction, or to the line's start or end; with
-// the anchor left behind to select, or moved along. With a selection too, the arrows step from the
-// cursor, as in the input box.
+// the anchor left behind to select, or moved along.
 struct OutputBox::Move {
     enum Unit { Character, Word, Line };
     QKeySequence::StandardKey key;
@@ -366,13 +474,19 @@ int OutputBox::movedCursor(const Move &move) const
 {
     if (move.unit == Move::Line)
         return move.steps > 0 ? static_cast<int>(shown.size()) : 0;
+    // A selection collapses to its end with the next character's key, to its start with the
+    // previous one's, in the order of the text whatever the direction, as in a line edit.
+    if (move.unit == Move::Character && !move.extend && hasSelectedText()
+        && arrowsCollapseASelection())
+        return move.steps > 0 ? selectionStart() + selectionLength() : selectionStart();
     const int steps = direction == Qt::LeftToRight ? move.steps : -move.steps;
     // The break attributes need no shaping, only the text.
     QTextLayout layout(shown, font());
     const QTextLayout::CursorMode mode
         = move.unit == Move::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
-    return steps > 0 ? layout.nextCursorPosition(cursor, mode)
-                     : layout.previousCursorPosition(cursor, mode);
+    const int from = cursorPosition();
+    return steps > 0 ? layout.nextCursorPosition(from, mode)
+                     : layout.previousCursorPosition(from, mode);
 }
 
 void OutputBox::keyPressEvent(QKeyEvent *event)
@@ -383,37 +497,56 @@ void OutputBox::keyPressEvent(QKeyEvent *event)
         selectAll();
     } else if (const Move *move = moveFor(event)) {
         moveCursor(movedCursor(*move), move->extend);
-    } else {
+    } else if (!editsALine(event)) {
         // Return is the line's end, as in a line edit: told, and left to the window.
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
             emit returnPressed();
         event->ignore();
         return;
     }
+    copyToDesktopSelection();
     event->accept();
 }
 
-bool OutputBox::handlesKey(const QKeyEvent *event)
+// The keys a read-only line edit keeps from the window's shortcuts while it has the focus: those
+// that move and select, and Copy. The keys that would edit it are the window's first.
+bool OutputBox::takesBeforeShortcuts(const QKeyEvent *event)
 {
-    return event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)
-        || moveFor(event);
+    using K = QKeySequence;
+    static constexpr K::StandardKey keys[] { K::Copy, K::SelectAll, K::MoveToNextWord,
+        K::MoveToPreviousWord, K::MoveToStartOfLine, K::MoveToEndOfLine, K::MoveToStartOfDocument,
+        K::MoveToEndOfDocument, K::SelectNextWord, K::SelectPreviousWord, K::SelectStartOfLine,
+        K::SelectEndOfLine, K::SelectStartOfBlock, K::SelectEndOfBlock, K::SelectStartOfDocument,
+        K::SelectEndOfDocument };
+    if (std::any_of(std::begin(keys), std::end(keys),
+            [event](K::StandardKey key) { return event->matches(key); }))
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool plain = modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier
+        || modifiers == Qt::KeypadModifier;
+    const int key = event->key();
+    return plain
+        && (key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left
+            || key == Qt::Key_Right);
 }
 
-// The keys the box acts on are its own while it has the focus, before any shortcut of the window.
 bool OutputBox::event(QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride && handlesKey(static_cast<QKeyEvent *>(event))) {
+    if (event->type() == QEvent::ShortcutOverride
+        && takesBeforeShortcuts(static_cast<QKeyEvent *>(event))) {
         event->accept();
         return true;
     }
     return QWidget::event(event);
 }
 
-// Positions are found where the box has drawn the text.
+// Positions are found where the box has drawn the text. Every button but the right one places
+// the cursor, as in a line edit; the right one opens the menu.
 void OutputBox::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
+    pressedAt = event->position();
+    if (event->button() == Qt::RightButton) {
+        event->ignore();
         return;
     }
     // A third click just after a double click on the same spot selects the whole line.
@@ -429,26 +562,49 @@ void OutputBox::mousePressEvent(QMouseEvent *event)
     moveCursor(positionAt(event->position()), event->modifiers().testFlag(Qt::ShiftModifier));
 }
 
+// Dragged further up or down than the desktop's threshold, the selection reaches the line's start
+// or end at once, as in a line edit: its start is on the left where the box lies left to right.
 void OutputBox::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
         QWidget::mouseMoveEvent(event);
         return;
     }
-    moveCursor(positionAt(event->position()), true);
+    const int threshold = QGuiApplication::styleHints()->mouseQuickSelectionThreshold();
+    const qreal y = event->position().y();
+    const int end = static_cast<int>(shown.size());
+    const bool endFirst = layoutDirection() == Qt::RightToLeft;
+    if (threshold > 0 && y > pressedAt.y() + threshold)
+        moveCursor(endFirst ? 0 : end, true);
+    else if (threshold > 0 && y + threshold < pressedAt.y())
+        moveCursor(endFirst ? end : 0, true);
+    else
+        moveCursor(positionAt(event->position()), true);
 }
 
-// What the mouse selected becomes the desktop's selection, which a middle click pastes elsewhere.
 void OutputBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (event->button() == Qt::LeftButton && hasSelectedText() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+    if (event->button() == Qt::LeftButton)
+        copyToDesktopSelection();
     QWidget::mouseReleaseEvent(event);
 }
 
-// The word under the pointer, or the run of spaces or marks between two words, as the input box
-// selects it: a word without the space after it.
+// The word at the pointer, as a line edit finds it: the word that starts before the position
+// after it, up to the next word's start without the spaces before that. On a space, that is the
+// word before the space; beside the text, its first or last word.
+void OutputBox::selectWordAt(int position)
+{
+    // The break attributes need no shaping, only the text.
+    QTextLayout layout(shown, font());
+    const int end = static_cast<int>(shown.size());
+    const int start
+        = layout.previousCursorPosition(std::min(position + 1, end), QTextLayout::SkipWords);
+    int wordEnd = layout.nextCursorPosition(start, QTextLayout::SkipWords);
+    while (wordEnd > position && shown.at(wordEnd - 1).isSpace())
+        --wordEnd;
+    setAnchorAndCursor(start, wordEnd);
+}
+
 void OutputBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -457,20 +613,7 @@ void OutputBox::mouseDoubleClickEvent(QMouseEvent *event)
     }
     doubleClickAt = event->position();
     doubleClickTimestamp = event->timestamp();
-    QTextLayout layout;
-    QPointF origin;
-    layOut(layout, origin);
-    const int character = PaintedLine::characterAt(layout, origin, event->position());
-    if (character < 0) {
-        setCursorPosition(positionAt(event->position()));
-        return;
-    }
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
-    words.setPosition(character);
-    const qsizetype start = words.isAtBoundary() ? character : words.toPreviousBoundary();
-    words.setPosition(character);
-    const qsizetype end = words.toNextBoundary();
-    setAnchorAndCursor(static_cast<int>(start), static_cast<int>(end));
+    selectWordAt(positionAt(event->position()));
 }
 
 // As a line edit: reached by the keyboard, the box selects its whole text; left for another

@@ -18,6 +18,14 @@ class QTextLayout;
 // The box always centres its line on the box's centre, cuts it equally at both ends when it is
 // wider than the box, and reads in the direction of the whole message rather than of the
 // excerpt's own first letter.
+//
+// A selection lasts across the ticks of the animation. A tick that shows the same text changes
+// nothing. A selection of the whole text shown stays the whole of every next excerpt. Any other
+// selection, and the cursor, stay on their characters of the message: as the excerpt grows they
+// move with them, and where the next cycle starts again from the middle the box shows the part
+// of the selection that its excerpt holds, copies the whole of it and shows it whole again once
+// the excerpt has grown back. A text that is not an excerpt of the same message drops the
+// selection, as a line edit does on a new text.
 class OutputBox : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
@@ -39,12 +47,12 @@ public:
     Qt::LayoutDirection messageDirection() const { return direction; }
     void setMessageDirection(Qt::LayoutDirection messageDirection);
 
-    // The cursor and the selection, counted in UTF-16 code units, as a line edit counts them.
-    // The selection runs from its anchor to the cursor; setSelection leaves the cursor at
-    // start + length.
-    int cursorPosition() const { return cursor; }
+    // The cursor and the selection in the text shown, counted in UTF-16 code units, as a line
+    // edit counts them. The selection runs from its anchor to the cursor; setSelection leaves the
+    // cursor at start + length.
+    int cursorPosition() const { return shownPosition(cursor); }
     void setCursorPosition(int position);
-    bool hasSelectedText() const { return anchor != cursor; }
+    bool hasSelectedText() const { return selectionLength() > 0; }
     QString selectedText() const;
     // -1 without a selection.
     int selectionStart() const;
@@ -52,9 +60,11 @@ public:
     void setSelection(int start, int length);
     void selectAll();
     void deselect();
+    // Copies the whole selection, also the part of it that the excerpt shown does not hold.
     void copy() const;
 
-    // Copy and Select All, in the toolkit's own words.
+    // Copy and Select All, in the toolkit's own words. Copy copies what was selected when the
+    // menu was made, however long it stays open.
     QMenu *createStandardContextMenu();
 
     QSize sizeHint() const override;
@@ -93,21 +103,37 @@ private:
     void paintBox(QPainter &painter) const;
     ExcerptPaintCache::Look look() const;
 
-    // Changes the text; tells assistive technology only if `announce`.
-    void replaceText(const QString &text, bool announce);
-    // Moves the cursor, and the anchor with it unless `extend`, and tells of the change.
+    // A position in the cycle's text as a position in the text shown, and back.
+    int shownPosition(int inCycle) const;
+    int cyclePosition(int inShown) const;
+    // The selection from newAnchor to newCursor, in the cycle's text; tells assistive technology
+    // of what changes in the text shown.
+    void hold(int newAnchor, int newCursor);
+    QString heldSelection() const;
+    // Moves the cursor to a position in the text shown, and the anchor with it unless `extend`.
     void moveCursor(int position, bool extend);
     void setAnchorAndCursor(int newAnchor, int newCursor);
+    void selectWordAt(int position);
+    void copyToDesktopSelection() const;
     struct Move;
     static const Move *moveFor(const QKeyEvent *event);
     // Where the move takes the cursor.
     int movedCursor(const Move &move) const;
-    static bool handlesKey(const QKeyEvent *event);
+    static bool takesBeforeShortcuts(const QKeyEvent *event);
 
     QString shown;
+    // The longest excerpt since the message last changed: it holds every excerpt shown since,
+    // each about its centre. The cursor and the anchor count in it, so that they keep their
+    // characters from tick to tick.
+    QString cycleText;
+    int shownStart = 0; // where the text shown lies in the cycle's text
     int cursor = 0;
     int anchor = 0;
+    // The selection is the whole text shown, and stays so at every tick.
+    bool selectsAll = false;
     Qt::LayoutDirection direction = Qt::LeftToRight;
+    // Where the last press was, which a drag straight up or down is measured from.
+    QPointF pressedAt;
     // Where a third click selects the whole text, just after a double click.
     QPointF doubleClickAt;
     std::optional<quint64> doubleClickTimestamp;

@@ -220,6 +220,8 @@ private slots:
     void enterLeavesTheOtherControlsAlone();
     void contextMenusAreLight_data();
     void contextMenusAreLight();
+    void shiftF10OpensEitherBoxsMenu_data();
+    void shiftF10OpensEitherBoxsMenu();
     void everyScriptShows_data();
     void everyScriptShows();
 
@@ -1343,6 +1345,44 @@ void TestOstrevan::contextMenusAreLight()
         clicked->mapTo(&window, clicked->rect().center()));
     QTRY_VERIFY(inspected);
     QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+void TestOstrevan::shiftF10OpensEitherBoxsMenu_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("the input box") << u"Text2(0)"_s;
+    QTest::newRow("the output box") << u"Text2(1)"_s;
+}
+
+// Shift+F10, typed into the window, opens the focused box's own menu, as the Menu key does.
+void TestOstrevan::shiftF10OpensEitherBoxsMenu()
+{
+    QFETCH(QString, name);
+
+    OPEN_WINDOW(window, ui);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *box = window.findChild<QWidget *>(name);
+    QVERIFY(box);
+    box->setFocus(Qt::TabFocusReason);
+    QVERIFY(box->hasFocus());
+    QVERIFY(!QApplication::activePopupWidget());
+
+    if (QGuiApplication::platformName() == u"offscreen"_s) {
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    }
+    QTest::keyClick(window.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    const auto closeMenu = qScopeGuard([menu] { menu->close(); });
+    QCOMPARE(menu->parentWidget(), box);
+    QVERIFY(!menu->actions().isEmpty());
+    // In the window's style and colours, as when a right click opens it.
+    QCOMPARE(menu->style(), box->style());
+    QCOMPARE(menu->palette().color(QPalette::Window), box->palette().color(QPalette::Window));
+    QCOMPARE(ui.input->text(), u"0123456789"_s);
 }
 
 void TestOstrevan::everyScriptShows_data()

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -106,6 +107,8 @@ private slots:
     void keptPicturesLookAsPaintedAfresh();
     void aChangeOfLookDropsThePictures_data();
     void aChangeOfLookDropsThePictures();
+    void aNewStyleSheetDropsThePictures_data();
+    void aNewStyleSheetDropsThePictures();
     void offWholePixelsTheBoxPaintsAfresh_data();
     void offWholePixelsTheBoxPaintsAfresh();
     void picturesAreBounded();
@@ -243,6 +246,80 @@ void OutputBoxTest::aChangeOfLookDropsThePictures()
         COMPARE_PICTURES(plain, scene.paintedAfresh());
         // The two just painted; the window shown for focus has painted once more.
         QVERIFY2(keptAfter <= 3, "pictures of the old look were kept");
+    }
+}
+
+enum class SheetOf { Box, Parent, Application };
+Q_DECLARE_METATYPE(SheetOf)
+
+void OutputBoxTest::aNewStyleSheetDropsThePictures_data()
+{
+    QTest::addColumn<SheetOf>("sheetOf");
+
+    QTest::newRow("the box's own") << SheetOf::Box;
+    QTest::newRow("its parent's") << SheetOf::Parent;
+    QTest::newRow("the application's") << SheetOf::Application;
+}
+
+// A style sheet restyles the box through the same style object when its rules change: the box
+// paints a few excerpts with a dark red frame, then with a dark blue one, and must paint the
+// frame blue. (Under a style sheet a picture may differ from painting afresh by one level in the
+// edges of a glyph, so the comparison allows that much.)
+void OutputBoxTest::aNewStyleSheetDropsThePictures()
+{
+    QFETCH(SheetOf, sheetOf);
+
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    Scene scene;
+    const auto setSheet = [&](const QColor &frame) {
+        const QString sheet = u"* { border: 3px solid %1; }"_s.arg(frame.name());
+        switch (sheetOf) {
+        case SheetOf::Box:
+            scene.box->setStyleSheet(sheet);
+            break;
+        case SheetOf::Parent:
+            scene.parent.setStyleSheet(sheet);
+            break;
+        case SheetOf::Application:
+            // Which reaches widgets that have the application's style.
+            scene.parent.setStyle(nullptr);
+            scene.box->setStyle(nullptr);
+            qApp->setStyleSheet(sheet);
+            break;
+        }
+    };
+    // In device pixels, as grabbed.
+    const QPoint onTheFrame
+        = ((scene.box->geometry().topLeft() + QPointF(1.5, scene.box->height() / 2.0))
+            * scene.box->devicePixelRatio())
+              .toPoint();
+    setSheet(Qt::darkRed);
+    for (const QString &shown : { emoji, latin, cyrillic }) {
+        scene.show(shown);
+        scene.painted();
+    }
+    QVERIFY(scene.box->pictures().count() > 1);
+    QCOMPARE(scene.painted().pixelColor(onTheFrame), QColor(Qt::darkRed));
+
+    setSheet(Qt::darkBlue);
+    scene.show(emoji);
+    scene.painted();
+    scene.show(cyrillic);
+    const QImage painted = scene.painted();
+    QCOMPARE(painted.pixelColor(onTheFrame), QColor(Qt::darkBlue));
+    const QImage afresh = scene.paintedAfresh();
+    QCOMPARE(painted.size(), afresh.size());
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            const QColor seen = painted.pixelColor(x, y);
+            const QColor expected = afresh.pixelColor(x, y);
+            const int difference = std::max(
+                { std::abs(seen.red() - expected.red()), std::abs(seen.green() - expected.green()),
+                    std::abs(seen.blue() - expected.blue()) });
+            QVERIFY2(difference <= 1,
+                qPrintable(u"at %1,%2: %3 instead of %4"_s.arg(x).arg(y).arg(
+                    seen.name(), expected.name())));
+        }
     }
 }
 

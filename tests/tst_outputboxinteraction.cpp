@@ -1,13 +1,20 @@
+#include "contextmenukey.h"
+#include "excerptanimator.h"
 #include "outputbox.h"
 #include "utf8locale.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -21,6 +28,22 @@ const QString latin = u"Hello wonderful world"_s;
 const QString emoji = u"\U0001F600 \U0001F44D\U0001F3FD \U0001F1E7\U0001F1EC \u2764\uFE0F "
                       u"\U0001F469\u200D\U0001F4BB"_s;
 const QString hebrew = u"שלום עולם יפה"_s;
+const QString twoEmoji = u"\U0001F600\U0001F600"_s;
+
+// The key presses that a widget leaves to the window it lies in, but for the modifiers.
+struct KeysOfTheWindow : QObject {
+    QList<int> keys;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt
+            && key != Qt::Key_Meta)
+            keys << key;
+        return false;
+    }
+};
 
 // The box and, beside it, the toolkit's own read-only line edit with the same text: what a user
 // already knows from every other line of read-only text, the input box included.
@@ -28,6 +51,7 @@ struct Pair {
     QWidget window;
     OutputBox *box = new OutputBox(&window);
     QLineEdit *line = new QLineEdit(&window);
+    KeysOfTheWindow reachingTheWindow;
 
     explicit Pair(const QString &text)
     {
@@ -39,6 +63,7 @@ struct Pair {
         box->setMessageDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         box->setText(text);
         line->setText(text);
+        window.installEventFilter(&reachingTheWindow);
     }
 
     // The selection from anchor to cursor in both.
@@ -56,16 +81,134 @@ struct Key {
     Qt::KeyboardModifiers modifiers;
 };
 
-// The entries of a context menu that are not separators, with whether each is enabled.
-QList<std::pair<QString, bool>> entries(QMenu *made)
+// What a key, a click or a drag leaves in a box or a line edit: its text, cursor and selection,
+// whether the window got the key, and the desktop's selection, which a middle click pastes.
+struct Outcome {
+    QString text;
+    int cursor = 0;
+    int selectionStart = 0;
+    QString selected;
+    bool keyReachedTheWindow = false;
+    QString desktopSelection;
+
+    friend bool operator==(const Outcome &, const Outcome &) = default;
+};
+
+char *toString(const Outcome &outcome)
 {
-    const std::unique_ptr<QMenu> menu(made);
+    return QTest::toString(u"\"%1\", cursor %2, \"%3\" selected from %4, key %5 the window, "
+                           u"desktop's selection \"%6\""_s.arg(outcome.text)
+                               .arg(outcome.cursor)
+                               .arg(outcome.selected)
+                               .arg(outcome.selectionStart)
+                               .arg(outcome.keyReachedTheWindow ? u"reached"_s : u"kept from"_s)
+                               .arg(outcome.desktopSelection));
+}
+
+// The desktop's selection holds this before each action, where the platform has one (X11 does,
+// the offscreen platform does not).
+const QString earlierSelection = u"selected earlier"_s;
+
+void resetDesktopSelection()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection())
+        clipboard->setText(earlierSelection, QClipboard::Selection);
+}
+
+template <typename Box> Outcome outcomeOf(const Box *box, const KeysOfTheWindow &window)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    return { box->text(), box->cursorPosition(), box->selectionStart(), box->selectedText(),
+        !window.keys.isEmpty(),
+        clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString() };
+}
+
+// Does the same to the box and to the line edit and gives what each is left with.
+template <typename Action> std::pair<Outcome, Outcome> both(Pair &pair, Action action)
+{
+    std::pair<Outcome, Outcome> outcomes;
+    resetDesktopSelection();
+    pair.reachingTheWindow.keys.clear();
+    action(pair.box);
+    outcomes.first = outcomeOf(pair.box, pair.reachingTheWindow);
+    resetDesktopSelection();
+    pair.reachingTheWindow.keys.clear();
+    action(pair.line);
+    outcomes.second = outcomeOf(pair.line, pair.reachingTheWindow);
+    return outcomes;
+}
+
+// The text position that a click at x lands on, between two characters: the box's, found where it
+// paints its line, and the line edit's, as it answers an input method.
+int positionAt(const OutputBox *box, int x)
+{
+    QTextLayout layout;
+    QPointF origin;
+    box->layOut(layout, origin);
+    return layout.lineAt(0).xToCursor(x - origin.x());
+}
+
+int positionAt(const QLineEdit *line, int x)
+{
+    return line->inputMethodQuery(Qt::ImCursorPosition, QPointF(x, line->height() / 2.0)).toInt();
+}
+
+// Where in the widget a click lands on the position: this far (0 to 1) across the pixels that
+// land on it, which run from the middle of the character before it to the middle of the one
+// after it. Each widget is asked for its own, though they lay the text out alike within a pixel.
+template <typename Box> QPoint pointAt(const Box *box, int position, qreal across)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < box->width(); ++x) {
+        if (positionAt(box, x) == position) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    return QPoint(first + qRound(across * (last - first)), box->height() / 2);
+}
+
+// The cycle of excerpts that the window shows for a message.
+struct Animation {
+    ExcerptAnimator excerpts;
+    QString message;
+
+    explicit Animation(const QString &text) : message(text) { excerpts.ResetExcerpt(message); }
+    void tick(OutputBox *box) { box->showExcerpt(excerpts.AdvanceExcerpt(message)); }
+    void change(const QString &text)
+    {
+        message = text;
+        excerpts.ResetExcerpt(message);
+    }
+};
+
+// The entries of a context menu that are not separators, with whether each is enabled.
+QList<std::pair<QString, bool>> entries(const QMenu &menu)
+{
     QList<std::pair<QString, bool>> shown;
-    for (const QAction *action : menu->actions()) {
+    for (const QAction *action : menu.actions()) {
         if (!action->isSeparator())
             shown.append({ action->text(), action->isEnabled() });
     }
     return shown;
+}
+
+// Of a menu made only to be looked at.
+QList<std::pair<QString, bool>> entries(QMenu *made)
+{
+    const std::unique_ptr<QMenu> menu(made);
+    return entries(*menu);
+}
+
+// The offscreen platform says what an open menu would ask of a real one.
+void expectMenuWarnings()
+{
+    if (QGuiApplication::platformName() == u"offscreen"_s) {
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    }
 }
 
 QAction *entry(QMenu *menu, int index)
@@ -82,6 +225,9 @@ QAction *entry(QMenu *menu, int index)
 
 Q_DECLARE_METATYPE(Key)
 
+enum class Gesture { DoubleClick, Drag, MiddleClick, ShiftMiddleClick };
+Q_DECLARE_METATYPE(Gesture)
+
 class OutputBoxInteractionTest : public QObject {
     Q_OBJECT
 
@@ -92,13 +238,24 @@ public:
 private slots:
     void keysMoveAndSelectAsInALineEdit_data();
     void keysMoveAndSelectAsInALineEdit();
+    void shortcutsOfTheWindowGiveWayAsToALineEdit_data();
+    void shortcutsOfTheWindowGiveWayAsToALineEdit();
+    void mouseSelectsAsInALineEdit_data();
+    void mouseSelectsAsInALineEdit();
     void copyTakesTheSelection();
     void returnIsToldAndLeftToTheWindow();
     void contextMenuOffersWhatALineEditOffers_data();
     void contextMenuOffersWhatALineEditOffers();
     void contextMenuEntriesAct();
+    void shiftF10OpensTheContextMenu_data();
+    void shiftF10OpensTheContextMenu();
     void keyboardFocusSelectsTheWholeText();
     void thirdClickSelectsTheWholeText();
+    void selectionLastsAcrossTicks_data();
+    void selectionLastsAcrossTicks();
+    void selectingAllOfAPartShownAloneSelectsAll();
+    void menuCopiesWhatItWasOpenedOn_data();
+    void menuCopiesWhatItWasOpenedOn();
 };
 
 void OutputBoxInteractionTest::keysMoveAndSelectAsInALineEdit_data()
@@ -122,8 +279,26 @@ void OutputBoxInteractionTest::keysMoveAndSelectAsInALineEdit_data()
         { "Shift+Home", { Qt::Key_Home, Qt::ShiftModifier } },
         { "Shift+End", { Qt::Key_End, Qt::ShiftModifier } },
         { "Ctrl+A", { Qt::Key_A, Qt::ControlModifier } },
+        { "Ctrl+Home", { Qt::Key_Home, Qt::ControlModifier } },
+        { "Ctrl+Shift+End", { Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier } },
         { "Up", { Qt::Key_Up, {} } },
+        { "Ctrl+Up", { Qt::Key_Up, Qt::ControlModifier } },
+        { "Ctrl+C", { Qt::Key_C, Qt::ControlModifier } },
+        { "Ctrl+Insert", { Qt::Key_Insert, Qt::ControlModifier } },
         { "Backspace", { Qt::Key_Backspace, {} } },
+        { "Ctrl+Backspace", { Qt::Key_Backspace, Qt::ControlModifier } },
+        { "Delete", { Qt::Key_Delete, {} } },
+        { "Ctrl+Delete", { Qt::Key_Delete, Qt::ControlModifier } },
+        { "Shift+Delete", { Qt::Key_Delete, Qt::ShiftModifier } },
+        { "Ctrl+X", { Qt::Key_X, Qt::ControlModifier } },
+        { "Ctrl+V", { Qt::Key_V, Qt::ControlModifier } },
+        { "Shift+Insert", { Qt::Key_Insert, Qt::ShiftModifier } },
+        { "Ctrl+Z", { Qt::Key_Z, Qt::ControlModifier } },
+        { "Ctrl+Shift+Z", { Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier } },
+        { "Ctrl+Y", { Qt::Key_Y, Qt::ControlModifier } },
+        { "Ctrl+K", { Qt::Key_K, Qt::ControlModifier } },
+        { "Ctrl+U", { Qt::Key_U, Qt::ControlModifier } },
+        { "Escape", { Qt::Key_Escape, {} } },
         { "a letter", { Qt::Key_X, {} } },
     };
     const std::pair<const char *, QString> texts[] { { "Latin", latin }, { "emoji", emoji },
@@ -148,7 +323,10 @@ void OutputBoxInteractionTest::keysMoveAndSelectAsInALineEdit_data()
 }
 
 // Each key leaves the cursor and the selection where the toolkit's read-only line edit leaves
-// them, whole characters at a time and following the reading direction; no key edits.
+// them, whole characters at a time and following the reading direction, under the platform's own
+// key scheme; no key edits. The keys the line edit takes, those that would edit it too, do not
+// reach the window, and what the keys select becomes the desktop's selection, as with the line
+// edit.
 void OutputBoxInteractionTest::keysMoveAndSelectAsInALineEdit()
 {
     QFETCH(QString, text);
@@ -161,12 +339,141 @@ void OutputBoxInteractionTest::keysMoveAndSelectAsInALineEdit()
     QCOMPARE(pair.box->cursorPosition(), pair.line->cursorPosition());
     QCOMPARE(pair.box->selectedText(), pair.line->selectedText());
 
-    QTest::keyClick(pair.box, key.key, key.modifiers);
-    QTest::keyClick(pair.line, key.key, key.modifiers);
-    QCOMPARE(pair.box->text(), text);
-    QCOMPARE(pair.box->cursorPosition(), pair.line->cursorPosition());
-    QCOMPARE(pair.box->selectionStart(), pair.line->selectionStart());
-    QCOMPARE(pair.box->selectedText(), pair.line->selectedText());
+    const auto [box, line]
+        = both(pair, [&key](QWidget *widget) { QTest::keyClick(widget, key.key, key.modifiers); });
+    QCOMPARE(box.text, text);
+    QCOMPARE(box, line);
+}
+
+void OutputBoxInteractionTest::shortcutsOfTheWindowGiveWayAsToALineEdit_data()
+{
+    QTest::addColumn<Key>("key");
+
+    QTest::newRow("Ctrl+C") << Key { Qt::Key_C, Qt::ControlModifier };
+    QTest::newRow("Ctrl+A") << Key { Qt::Key_A, Qt::ControlModifier };
+    QTest::newRow("Right") << Key { Qt::Key_Right, {} };
+    QTest::newRow("Shift+Home") << Key { Qt::Key_Home, Qt::ShiftModifier };
+    QTest::newRow("Ctrl+Home") << Key { Qt::Key_Home, Qt::ControlModifier };
+    QTest::newRow("Ctrl+V") << Key { Qt::Key_V, Qt::ControlModifier };
+    QTest::newRow("Ctrl+Z") << Key { Qt::Key_Z, Qt::ControlModifier };
+    QTest::newRow("Backspace") << Key { Qt::Key_Backspace, {} };
+    QTest::newRow("Delete") << Key { Qt::Key_Delete, {} };
+    QTest::newRow("a letter") << Key { Qt::Key_X, {} };
+}
+
+// Where the window has a shortcut on a key, the box keeps the key from it where the read-only line
+// edit does: the keys that move, select and copy are theirs, the others the window's.
+void OutputBoxInteractionTest::shortcutsOfTheWindowGiveWayAsToALineEdit()
+{
+    QFETCH(Key, key);
+
+    Pair pair(latin);
+    pair.select(3, 8);
+    QShortcut shortcut(QKeySequence(key.modifiers | key.key), &pair.window);
+    QSignalSpy activated(&shortcut, &QShortcut::activated);
+    pair.window.show();
+    pair.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pair.window));
+
+    std::pair<qsizetype, qsizetype> shortcutCounts;
+    for (QWidget *widget :
+        { static_cast<QWidget *>(pair.box), static_cast<QWidget *>(pair.line) }) {
+        widget->setFocus(Qt::OtherFocusReason);
+        QVERIFY(widget->hasFocus());
+        activated.clear();
+        QTest::keyClick(widget, key.key, key.modifiers);
+        (widget == pair.box ? shortcutCounts.first : shortcutCounts.second) = activated.count();
+    }
+    QCOMPARE(shortcutCounts.first, shortcutCounts.second);
+}
+
+void OutputBoxInteractionTest::mouseSelectsAsInALineEdit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Gesture>("gesture");
+    // Where the gesture starts: the text position it lands on and how far across the pixels that
+    // land there, or, for a position of -1, this many pixels from the box's left edge.
+    QTest::addColumn<int>("position");
+    QTest::addColumn<qreal>("across");
+    // How far a drag goes, straight down when positive.
+    QTest::addColumn<int>("down");
+
+    const int space = static_cast<int>(latin.indexOf(u' '));
+    // On the space's first half, and on its second, beside its middle.
+    QTest::newRow("double click on a space, near the word before")
+        << latin << Gesture::DoubleClick << space << 1.0 << 0;
+    QTest::newRow("double click on a space, near the word after")
+        << latin << Gesture::DoubleClick << space + 1 << 0.0 << 0;
+    QTest::newRow("double click on a word")
+        << latin << Gesture::DoubleClick << space + 3 << 0.5 << 0;
+    QTest::newRow("double click in the empty room before the text")
+        << latin << Gesture::DoubleClick << -1 << 6.0 << 0;
+    QTest::newRow("double click in the empty room after the text")
+        << latin << Gesture::DoubleClick << -1 << 295.0 << 0;
+    QTest::newRow("double click on two emoji") << twoEmoji << Gesture::DoubleClick << 0 << 0.9 << 0;
+    QTest::newRow("double click on emoji and spaces")
+        << emoji << Gesture::DoubleClick << 3 << 0.5 << 0;
+    QTest::newRow("double click on a Hebrew space")
+        << hebrew << Gesture::DoubleClick << 4 << 1.0 << 0;
+
+    QTest::newRow("a drag 15 pixels straight down") << latin << Gesture::Drag << 8 << 0.5 << 15;
+    QTest::newRow("a drag 15 pixels straight up") << latin << Gesture::Drag << 8 << 0.5 << -15;
+    QTest::newRow("a drag 40 pixels straight down") << latin << Gesture::Drag << 8 << 0.5 << 40;
+    QTest::newRow("a drag a little down") << latin << Gesture::Drag << 8 << 0.5 << 4;
+    QTest::newRow("a drag straight down in Hebrew") << hebrew << Gesture::Drag << 6 << 0.5 << 15;
+    QTest::newRow("a drag straight up in Hebrew") << hebrew << Gesture::Drag << 6 << 0.5 << -15;
+
+    QTest::newRow("a middle click inside the selection")
+        << latin << Gesture::MiddleClick << 5 << 0.5 << 0;
+    QTest::newRow("a middle click outside the selection")
+        << latin << Gesture::MiddleClick << 15 << 0.5 << 0;
+    QTest::newRow("a middle click with Shift")
+        << latin << Gesture::ShiftMiddleClick << 15 << 0.5 << 0;
+}
+
+// A double click selects the word that the line edit selects, a drag straight up or down selects
+// to the start or the end of the line, a middle click drops the selection and places the cursor;
+// what is selected becomes the desktop's selection as in the line edit.
+void OutputBoxInteractionTest::mouseSelectsAsInALineEdit()
+{
+    QFETCH(QString, text);
+    QFETCH(Gesture, gesture);
+    QFETCH(int, position);
+    QFETCH(qreal, across);
+    QFETCH(int, down);
+
+    Pair pair(text);
+    pair.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
+    const QPoint inBox = position < 0 ? QPoint(qRound(across), pair.box->height() / 2)
+                                      : pointAt(pair.box, position, across);
+    const QPoint inLine = position < 0 ? QPoint(qRound(across), pair.line->height() / 2)
+                                       : pointAt(pair.line, position, across);
+    pair.select(2, 9);
+
+    const auto [box, line] = both(pair, [&](QWidget *widget) {
+        const QPoint at = widget == pair.box ? inBox : inLine;
+        switch (gesture) {
+        case Gesture::DoubleClick:
+            QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+            break;
+        case Gesture::Drag:
+            QTest::mousePress(widget, Qt::LeftButton, {}, at);
+            QTest::mouseMove(widget, at + QPoint(0, down / 2));
+            QTest::mouseMove(widget, at + QPoint(0, down));
+            QTest::mouseRelease(widget, Qt::LeftButton, {}, at + QPoint(0, down));
+            break;
+        case Gesture::MiddleClick:
+            QTest::mouseClick(widget, Qt::MiddleButton, {}, at);
+            break;
+        case Gesture::ShiftMiddleClick:
+            QTest::mouseClick(widget, Qt::MiddleButton, Qt::ShiftModifier, at);
+            break;
+        }
+    });
+    QCOMPARE(box, line);
+    if (gesture == Gesture::DoubleClick)
+        QVERIFY(box.selected != text.mid(2, 7));
 }
 
 void OutputBoxInteractionTest::copyTakesTheSelection()
@@ -190,24 +497,14 @@ void OutputBoxInteractionTest::copyTakesTheSelection()
 // Return ends the line, as in a line edit: the box says so and the window gets the key too.
 void OutputBoxInteractionTest::returnIsToldAndLeftToTheWindow()
 {
-    struct KeysOfTheWindow : QObject {
-        QList<int> keys;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::KeyPress)
-                keys << static_cast<QKeyEvent *>(event)->key();
-            return false;
-        }
-    } window;
     Pair pair(latin);
-    pair.window.installEventFilter(&window);
     QSignalSpy lines(pair.box, &OutputBox::returnPressed);
 
     QTest::keyClick(pair.box, Qt::Key_Return);
     QTest::keyClick(pair.box, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(pair.box, Qt::Key_Right);
     QCOMPARE(lines.count(), 2);
-    QCOMPARE(window.keys, (QList<int> { Qt::Key_Return, Qt::Key_Enter }));
+    QCOMPARE(pair.reachingTheWindow.keys, (QList<int> { Qt::Key_Return, Qt::Key_Enter }));
     QCOMPARE(pair.box->text(), latin);
 }
 
@@ -240,6 +537,43 @@ void OutputBoxInteractionTest::contextMenuOffersWhatALineEditOffers()
         entries(pair.line->createStandardContextMenu()));
 }
 
+void OutputBoxInteractionTest::shiftF10OpensTheContextMenu_data()
+{
+    QTest::addColumn<bool>("lineEdit");
+
+    QTest::newRow("the output box") << false;
+    QTest::newRow("a line edit given the key") << true;
+}
+
+// Shift+F10 opens the same menu as a right click, where the cursor stands, as the Menu key does.
+void OutputBoxInteractionTest::shiftF10OpensTheContextMenu()
+{
+    QFETCH(bool, lineEdit);
+
+    Pair pair(latin);
+    ContextMenuKey::install(pair.line);
+    pair.window.show();
+    pair.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pair.window));
+    QWidget *widget = lineEdit ? static_cast<QWidget *>(pair.line) : pair.box;
+    widget->setFocus(Qt::OtherFocusReason);
+    pair.select(2, 9);
+    const QList<std::pair<QString, bool>> expected = lineEdit
+        ? entries(pair.line->createStandardContextMenu())
+        : entries(pair.box->createStandardContextMenu());
+    const QPoint cursor = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+
+    QVERIFY(!QApplication::activePopupWidget());
+    expectMenuWarnings();
+    QTest::keyClick(widget, Qt::Key_F10, Qt::ShiftModifier);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    const auto closeMenu = qScopeGuard([menu] { menu->close(); });
+    QCOMPARE(menu->pos(), widget->mapToGlobal(cursor));
+    QCOMPARE(entries(*menu), expected);
+    QCOMPARE(pair.reachingTheWindow.keys, QList<int>());
+}
+
 void OutputBoxInteractionTest::contextMenuEntriesAct()
 {
     Pair pair(emoji);
@@ -258,6 +592,8 @@ void OutputBoxInteractionTest::keyboardFocusSelectsTheWholeText()
 {
     Pair pair(latin);
     pair.window.show();
+    // Without a window manager, as on the test's virtual display, the window asks for the focus.
+    pair.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&pair.window));
 
     for (const Qt::FocusReason reason : { Qt::TabFocusReason, Qt::BacktabFocusReason }) {
@@ -284,7 +620,7 @@ void OutputBoxInteractionTest::thirdClickSelectsTheWholeText()
     Pair pair(latin);
     pair.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
-    const QPoint middle = pair.box->rect().center();
+    const QPoint middle = pointAt(pair.box, 8, 0.5);
     QTest::mouseDClick(pair.box, Qt::LeftButton, {}, middle);
     QVERIFY(pair.box->hasSelectedText());
     QVERIFY(pair.box->selectedText() != latin);
@@ -294,6 +630,150 @@ void OutputBoxInteractionTest::thirdClickSelectsTheWholeText()
     // A later click is a click again.
     QTest::mouseClick(pair.box, Qt::LeftButton, {}, middle, 1000);
     QVERIFY(!pair.box->hasSelectedText());
+}
+
+void OutputBoxInteractionTest::selectionLastsAcrossTicks_data()
+{
+    QTest::addColumn<QString>("message");
+    // After how many ticks the user selects, from where to where in the excerpt then shown (to
+    // the end when the length is -1), how many ticks follow, and the message they show.
+    QTest::addColumn<int>("ticksBefore");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("ticksAfter");
+    QTest::addColumn<QString>("messageAfter");
+    // What shows selected then, from where, and what Ctrl+C copies (nothing where empty).
+    QTest::addColumn<QString>("shownSelected");
+    QTest::addColumn<int>("shownStart");
+    QTest::addColumn<QString>("copied");
+
+    // The cycle of the window's first message: 45, 3456, 234567, 12345678, 0123456789.
+    const QString digits = u"0123456789"_s;
+    QTest::newRow("all selected, the excerpt grows")
+        << digits << 1 << 0 << -1 << 1 << digits << u"3456"_s << 0 << u"3456"_s;
+    QTest::newRow("all selected, the cycle starts again")
+        << digits << 5 << 0 << -1 << 1 << digits << u"45"_s << 0 << u"45"_s;
+    QTest::newRow("all selected, a whole cycle later")
+        << digits << 1 << 0 << -1 << 7 << digits << u"234567"_s << 0 << u"234567"_s;
+    QTest::newRow("all selected, a new message")
+        << digits << 2 << 0 << -1 << 2 << u"abcde"_s << u"bcd"_s << 0 << u"bcd"_s;
+    QTest::newRow("a one-character message, selected")
+        << u"a"_s << 1 << 0 << 1 << 3 << u"a"_s << u"a"_s << 0 << u"a"_s;
+    QTest::newRow("one of a two-character message, selected")
+        << u"ab"_s << 1 << 1 << 1 << 3 << u"ab"_s << u"b"_s << 1 << u"b"_s;
+    QTest::newRow("the cursor of a one-character message")
+        << u"a"_s << 1 << 0 << 0 << 3 << u"a"_s << QString() << -1 << QString();
+    QTest::newRow("a part, the excerpt grows")
+        << digits << 3 << 2 << 2 << 1 << digits << u"45"_s << 3 << u"45"_s;
+    QTest::newRow("a part, the excerpt grows to the whole message")
+        << digits << 3 << 1 << 3 << 2 << digits << u"345"_s << 3 << u"345"_s;
+    QTest::newRow("a part, the cycle starts again without it")
+        << digits << 5 << 0 << 2 << 1 << digits << QString() << -1 << u"01"_s;
+    QTest::newRow("a part, the cycle starts again with a piece of it")
+        << digits << 5 << 2 << 4 << 1 << digits << u"45"_s << 0 << u"2345"_s;
+    QTest::newRow("a part, shown again when the excerpt has grown back")
+        << digits << 5 << 0 << 2 << 5 << digits << u"01"_s << 0 << u"01"_s;
+    // The excerpts: the flag, the flag between spaces, then with a thumb and a heart.
+    QTest::newRow("a part of colour emoji, the excerpt grows")
+        << emoji << 2 << 1 << 5 << 2 << emoji << u"\U0001F1E7\U0001F1EC "_s << 6
+        << u"\U0001F1E7\U0001F1EC "_s;
+    QTest::newRow("a part, a new message")
+        << digits << 3 << 2 << 2 << 1 << u"abcde"_s << QString() << -1 << QString();
+}
+
+// A selection outlives the ticks: the whole text stays selected whole, a part keeps its
+// characters, shown where the excerpt holds them and copied whole; Ctrl+C copies it, at any speed.
+void OutputBoxInteractionTest::selectionLastsAcrossTicks()
+{
+    QFETCH(QString, message);
+    QFETCH(int, ticksBefore);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(int, ticksAfter);
+    QFETCH(QString, messageAfter);
+    QFETCH(QString, shownSelected);
+    QFETCH(int, shownStart);
+    QFETCH(QString, copied);
+
+    Pair pair { QString() };
+    Animation animation(message);
+    for (int tick = 0; tick < ticksBefore; ++tick)
+        animation.tick(pair.box);
+    if (length < 0)
+        QTest::keyClick(pair.box, Qt::Key_A, Qt::ControlModifier);
+    else
+        pair.box->setSelection(start, length);
+    if (messageAfter != message)
+        animation.change(messageAfter);
+    for (int tick = 0; tick < ticksAfter; ++tick)
+        animation.tick(pair.box);
+
+    QCOMPARE(pair.box->selectedText(), shownSelected);
+    QCOMPARE(pair.box->selectionStart(), shownStart);
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    QTest::keyClick(pair.box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied.isEmpty() ? u"before"_s : copied);
+}
+
+// A part of the message that a new cycle has come to show alone becomes all once the user selects
+// all, and stays all as the excerpt grows again.
+void OutputBoxInteractionTest::selectingAllOfAPartShownAloneSelectsAll()
+{
+    Pair pair { QString() };
+    Animation animation(u"0123456789"_s);
+    for (int tick = 0; tick < 5; ++tick)
+        animation.tick(pair.box);
+    pair.box->setSelection(4, 2);
+    animation.tick(pair.box);
+    QCOMPARE(pair.box->text(), u"45"_s);
+    QCOMPARE(pair.box->selectedText(), u"45"_s);
+    QTest::keyClick(pair.box, Qt::Key_A, Qt::ControlModifier);
+    animation.tick(pair.box);
+    QCOMPARE(pair.box->selectedText(), u"3456"_s);
+}
+
+void OutputBoxInteractionTest::menuCopiesWhatItWasOpenedOn_data()
+{
+    QTest::addColumn<int>("ticksBefore");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("copied");
+
+    // A second and a half at the window's fastest speed.
+    QTest::newRow("a part of the whole message") << 5 << 2 << 3 << u"234"_s;
+    QTest::newRow("all of an excerpt") << 2 << 0 << 4 << u"3456"_s;
+}
+
+// A menu opened on a selection copies it, however many ticks pass while the menu is open.
+void OutputBoxInteractionTest::menuCopiesWhatItWasOpenedOn()
+{
+    QFETCH(int, ticksBefore);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, copied);
+
+    Pair pair { QString() };
+    Animation animation(u"0123456789"_s);
+    for (int tick = 0; tick < ticksBefore; ++tick)
+        animation.tick(pair.box);
+    pair.box->setSelection(start, length);
+    pair.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
+    const QPoint at = pair.box->rect().center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, pair.box->mapToGlobal(at));
+    expectMenuWarnings();
+    QApplication::sendEvent(pair.box, &rightClick);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    const auto closeMenu = qScopeGuard([menu] { menu->close(); });
+
+    for (int tick = 0; tick < 15; ++tick)
+        animation.tick(pair.box);
+    QAction *copy = entry(menu, 0);
+    QVERIFY(copy->isEnabled());
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    copy->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 }
 
 QTEST_MAIN(OutputBoxInteractionTest)
