@@ -19,6 +19,8 @@ import sys
 import tempfile
 import time
 
+from ownsession import Failure, check, stop_process
+
 PATIENCE = 60.0
 SCREEN = (1024, 768)
 
@@ -35,15 +37,6 @@ CLOSE_BUTTON = (461 - 4 - 12, -15)
 # Where Qt's own title bar puts minimize and maximize: between the caption and close, which on
 # this window's bar must be bare.
 BARE_STRIP = (461 - 4 - 24 - 64, -24, 60, 18)
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def wait_for(what, condition, patience=PATIENCE):
@@ -176,21 +169,13 @@ class Weston:
     def client_environment(self):
         environment = dict(os.environ, XDG_RUNTIME_DIR=self.runtime,
                            WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland")
+        # Nothing of the test's X display: the program must do without it.
         environment.pop("DISPLAY", None)
+        environment.pop("GDK_BACKEND", None)
         return environment
 
     def stop(self):
         stop_process(self.process)
-
-
-def stop_process(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 def xdotool(*arguments):
@@ -208,7 +193,7 @@ def run(program):
         with open(errors_path, "wb") as errors:
             ostrevan = subprocess.Popen([program], env=weston.client_environment(),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=errors)
+                                        stderr=errors, start_new_session=True)
 
         def alive():
             check(ostrevan.poll() is None, f"the program ended with {ostrevan.returncode}:\n"
