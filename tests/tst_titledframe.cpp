@@ -3,6 +3,7 @@
 #include "ostrevan.h"
 #include "titlebar.h"
 #include "titledframe.h"
+#include "utf8locale.h"
 #include "windowonscreen.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,9 @@ const QSize clientArea(461, 341);
 // What the compositor itself does with them is tst_wayland_weston's.
 class TestTitledFrame : public QObject {
     Q_OBJECT
+
+public:
+    static void initMain() { useUtf8WhereNoLocaleIsSet(); }
 
 private slots:
     void frameKeepsTheWindowAsItIs();
