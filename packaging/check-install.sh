@@ -139,7 +139,8 @@ wanted="$(awk '{print $2}' <<<"$modes" | expected_modes)"
     || fail "packaged modes differ:"$'\n'"$(diff <(echo "$wanted") <(echo "$modes"))"
 
 depends="$(dpkg-deb --field "$package" Depends)"
-for dependency in fonts-liberation2 qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6; do
+for dependency in fonts-liberation2 qt6-translations-l10n qt6-wayland libwayland-client0 libqt6widgets6 \
+    libqt6gui6 libqt6core6; do
     [[ "$depends" == *"$dependency"* ]] || fail "package does not depend on $dependency: $depends"
 done
 recommends="$(dpkg-deb --field "$package" Recommends)"

@@ -28,6 +28,21 @@ QPalette lightPalette()
     return palette;
 }
 
+QPalette titleBarPalette()
+{
+    QPalette palette = lightPalette();
+    const auto both = [&palette](QPalette::ColorRole role, const Rgb &active, const Rgb &inactive) {
+        palette.setColor(QPalette::Active, role, toColor(active));
+        palette.setColor(QPalette::Inactive, role, toColor(inactive));
+    };
+    both(QPalette::Window, titleBarBackground, titleBarBackground);
+    both(QPalette::WindowText, titleBarText, titleBarInactiveText);
+    both(QPalette::Midlight, closeButtonHover, closeButtonHover);
+    both(QPalette::Mid, closeButtonPressed, closeButtonPressed);
+    both(QPalette::Dark, frameBorder, frameBorder);
+    return palette;
+}
+
 QString assignmentText()
 {
     QString text;

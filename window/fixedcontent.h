@@ -37,6 +37,25 @@ inline constexpr int clientWidthTwips = 6915;
 inline constexpr int clientHeightTwips = 5115;
 inline constexpr Rgb windowBackground { 192, 192, 255 };
 
+// The title bar that the window draws itself where the compositor leaves it to the program (a
+// Wayland desktop without decorations of its own): icon, caption and close, and a thin border
+// around the whole, so that the window's edge shows on any background.
+inline constexpr int titleBarHeight = 30;
+inline constexpr int frameBorderWidth = 1;
+inline constexpr int titleBarIconSize = 22;
+inline constexpr int titleBarCaptionPixelSize = 14;
+inline constexpr int titleBarButtonSize = 24;
+inline constexpr int titleBarSpacing = 4;
+inline constexpr Rgb titleBarBackground { 239, 239, 239 };
+inline constexpr Rgb titleBarText { 0, 0, 0 };
+inline constexpr Rgb titleBarInactiveText { 118, 118, 118 };
+inline constexpr Rgb closeButtonHover { 218, 218, 218 };
+inline constexpr Rgb closeButtonPressed { 190, 190, 190 };
+inline constexpr Rgb frameBorder { 118, 118, 118 };
+inline constexpr QStringView closeButtonName = u"Затвори";
+// The title bar's colours, in the roles that the bar paints with.
+QPalette titleBarPalette();
+
 // Every colour is pinned, for every role the toolkit has, so that nothing of the desktop's palette
 // shows through: the window's background, and for the rest the light palette of Qt's Fusion style
 // whatever the desktop's theme (Qt derives Fusion's own palette from the theme, dark on a dark

@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""Ostrevan as a native Wayland client, as a user of weston meets it: the real program on weston
+(the reference compositor, which leaves title bars to the program), with no X display of its own.
+Weston runs on its X11 backend inside the test's virtual X display, so that the test can click
+and type through it; the program never sees that display.
+
+Checks that the window maps at its fixed size with nothing on standard error, that it animates,
+that its title bar offers nothing but close, and that nothing there changes the window or ends
+the program: dragging moves it, a double click and a right click do nothing, weston's own keys
+for maximize and full screen leave it as it is, and close ends it cleanly.
+
+Usage: scripts/virtual-display tst_wayland.py PATH_TO_OSTREVAN
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from ownsession import Failure, check, stop_process
+
+PATIENCE = 60.0
+SCREEN = (1024, 768)
+
+# The window as it draws itself: its client area, its background and where things are in it.
+CLIENT = (461, 341)
+BACKGROUND = (192, 192, 255)
+START_BUTTON = (412, 44)
+INPUT_BOX = (64, 32, 305, 27)
+OUTPUT_BOX = (64, 80, 305, 27)
+# The title bar above the client area, in client coordinates: its colour, its height, and the
+# close button, square at its right end.
+TITLE_BAR = (239, 239, 239)
+CLOSE_BUTTON = (461 - 4 - 12, -15)
+# Where Qt's own title bar puts minimize and maximize: between the caption and close, which on
+# this window's bar must be bare.
+BARE_STRIP = (461 - 4 - 24 - 64, -24, 60, 18)
+
+
+def wait_for(what, condition, patience=PATIENCE):
+    """Polls the condition until it gives something true, which it returns."""
+    deadline = time.monotonic() + patience
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"waited {patience:.0f} s for {what}")
+        time.sleep(0.05)
+
+
+class Screen:
+    """The virtual X display that weston's output shows in, read pixel by pixel."""
+
+    def __init__(self):
+        # The X display, also where a Wayland one is in the environment too.
+        os.environ["GDK_BACKEND"] = "x11"
+        import gi
+
+        gi.require_version("Gdk", "3.0")
+        from gi.repository import Gdk
+
+        self.Gdk = Gdk
+        self.root = Gdk.get_default_root_window()
+
+    def grab(self, x, y, width, height):
+        pixbuf = self.Gdk.pixbuf_get_from_window(self.root, x, y, width, height)
+        check(pixbuf is not None, "the screen cannot be read")
+        return Picture(pixbuf)
+
+    def whole(self):
+        return self.grab(0, 0, *SCREEN)
+
+
+class Picture:
+    def __init__(self, pixbuf):
+        self.width = pixbuf.get_width()
+        self.height = pixbuf.get_height()
+        self.channels = pixbuf.get_n_channels()
+        self.stride = pixbuf.get_rowstride()
+        self.data = pixbuf.get_pixels()
+
+    def at(self, x, y):
+        offset = y * self.stride + x * self.channels
+        return tuple(self.data[offset : offset + 3])
+
+    def rows(self):
+        return [
+            bytes(self.data[y * self.stride : y * self.stride + self.width * self.channels])
+            for y in range(self.height)
+        ]
+
+    def client_area(self):
+        """Where the window's client area is and how large: the top left pixel of a run of its
+        background, and the runs of it down the left column and along the bottom row, which the
+        layout leaves bare. None where it is not on the screen."""
+        run = bytes(BACKGROUND) * 8 if self.channels == 3 else None
+        for y in range(self.height):
+            row_start = y * self.stride
+            row = self.data[row_start : row_start + self.width * self.channels]
+            x = self.find_run(row, run)
+            if x is None:
+                continue
+            height = 0
+            while y + height < self.height and self.at(x, y + height) == BACKGROUND:
+                height += 1
+            bottom = y + height - 1
+            width = 0
+            while x + width < self.width and self.at(x + width, bottom) == BACKGROUND:
+                width += 1
+            return (x, y, width, height)
+        return None
+
+    def find_run(self, row, run):
+        if run is None:
+            for x in range(self.width - 8):
+                if all(self.at_row(row, x + i) == BACKGROUND for i in range(8)):
+                    return x
+            return None
+        start = 0
+        while True:
+            found = bytes(row).find(run, start)
+            if found < 0:
+                return None
+            if found % self.channels == 0:
+                return found // self.channels
+            start = found + 1
+
+    def at_row(self, row, x):
+        return tuple(row[x * self.channels : x * self.channels + 3])
+
+
+class Weston:
+    """Weston on its X11 backend, with a runtime folder and a socket of its own."""
+
+    def __init__(self, folder):
+        self.runtime = os.path.join(folder, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.socket = f"ostrevan-test-{os.getpid()}"
+        self.log = os.path.join(folder, "weston.log")
+        # No screen lock when idle, and no on-screen keyboard over the window.
+        config = os.path.join(folder, "weston.ini")
+        with open(config, "w", encoding="utf-8") as settings:
+            settings.write("[core]\nidle-time=0\n[input-method]\npath=\n")
+        environment = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
+        environment.pop("WAYLAND_DISPLAY", None)
+        self.process = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", f"--config={config}",
+             f"--socket={self.socket}", f"--width={SCREEN[0]}", f"--height={SCREEN[1]}",
+             f"--log={self.log}"],
+            env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.STDOUT, start_new_session=True)
+        wait_for("weston's socket", lambda: self.gone() or os.path.exists(
+            os.path.join(self.runtime, self.socket)))
+        check(not self.gone(), "weston ended at start:\n" + self.said())
+
+    def gone(self):
+        return self.process.poll() is not None
+
+    def said(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as log:
+                return log.read()[-3000:]
+        except OSError:
+            return ""
+
+    def client_environment(self):
+        environment = dict(os.environ, XDG_RUNTIME_DIR=self.runtime,
+                           WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland")
+        # Nothing of the test's X display: the program must do without it.
+        environment.pop("DISPLAY", None)
+        environment.pop("GDK_BACKEND", None)
+        return environment
+
+    def stop(self):
+        stop_process(self.process)
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *map(str, arguments)], check=True)
+
+
+def run(program):
+    screen = Screen()
+    folder = tempfile.mkdtemp(prefix="ostrevan-wayland-")
+    weston = None
+    ostrevan = None
+    try:
+        weston = Weston(folder)
+        errors_path = os.path.join(folder, "stderr.txt")
+        with open(errors_path, "wb") as errors:
+            ostrevan = subprocess.Popen([program], env=weston.client_environment(),
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=errors, start_new_session=True)
+
+        def alive():
+            check(ostrevan.poll() is None, f"the program ended with {ostrevan.returncode}:\n"
+                  + read(errors_path) + "\n--- weston said:\n" + weston.said())
+            check(not weston.gone(), "weston ended:\n" + weston.said())
+
+        def shown():
+            alive()
+            return screen.whole().client_area()
+
+        area = wait_for("the window on weston's screen", shown)
+        x, y = area[0], area[1]
+        check(area[2:] == CLIENT, f"the client area is {area[2]} x {area[3]}, not 461 x 341")
+        print(f"The window maps at {area[0]},{area[1]}, its client area {area[2]} x {area[3]}.")
+
+        def bar_is_bare():
+            strip = screen.grab(x + BARE_STRIP[0], y + BARE_STRIP[1], *BARE_STRIP[2:])
+            return all(strip.at(i, j) == TITLE_BAR
+                       for j in range(strip.height) for i in range(strip.width))
+
+        check(screen.grab(x + 30, y - 3, 1, 1).at(0, 0) == TITLE_BAR,
+              "no title bar of the program's own above the client area")
+        check(bar_is_bare(), "the title bar shows something between its caption and close, "
+              "where minimize and maximize would be")
+
+        def click(cx, cy, button=1, repeat=1):
+            xdotool("mousemove", x + cx, y + cy)
+            xdotool("click", "--repeat", repeat, "--delay", 60, button)
+
+        def region_at(left, top, box):
+            return b"".join(screen.grab(left + box[0], top + box[1], box[2], box[3]).rows())
+
+        def region(box):
+            return region_at(x, y, box)
+
+        # Start, and several different excerpts follow one another in the output box.
+        click(*START_BUTTON)
+        seen = set()
+
+        def excerpts():
+            alive()
+            seen.add(region(OUTPUT_BOX))
+            return len(seen) >= 4
+
+        wait_for("the animation in the output box", excerpts)
+        print("It animates.")
+
+        # The input box takes the characters that show that the program has caught up.
+        click(INPUT_BOX[0] + INPUT_BOX[2] - 10, INPUT_BOX[1] + INPUT_BOX[3] // 2)
+        typed = iter("abcdefghij")
+
+        def input_at(area):
+            return region_at(area[0], area[1], INPUT_BOX)
+
+        def settled(what, may_move=False):
+            """Types a character after what was done and waits until it shows in the input box:
+            the compositor and the program have handled what came before it, and the program has
+            committed a frame since. The window must be as large as before, and where it was
+            unless the compositor may place it anew."""
+            nonlocal x, y
+            before = input_at((x, y))
+            xdotool("type", next(typed))
+
+            def caught_up():
+                alive()
+                area = screen.whole().client_area()
+                if area is None or area[2:] != CLIENT or input_at(area) == before:
+                    return None
+                return area
+
+            area = wait_for(f"the window to take a key after {what}", caught_up)
+            if not may_move:
+                check(area[:2] == (x, y), f"after {what} the window moved from {x},{y} "
+                      f"to {area[0]},{area[1]}")
+            x, y = area[0], area[1]
+            check(bar_is_bare(), f"after {what} the title bar shows more than close")
+            print(f"After {what}: at 461 x 341 at {x},{y}, and the program runs on.")
+
+        bar = (150, -15)
+        click(*bar, repeat=2)
+        settled("a double click on the title bar")
+        click(*bar, button=3)
+        settled("a right click on the title bar")
+
+        # Weston's keys: the window maps anew at its size, where weston places it.
+        for key, name in (("super+shift+m", "weston's maximize key"),
+                          ("super+shift+f", "weston's full-screen key")):
+            xdotool("key", key)
+            settled(name, may_move=True)
+
+        # Dragging the title bar moves the window, at its size.
+        dx = 60 if x + CLIENT[0] + 80 < SCREEN[0] else -60
+        dy = 40 if y + CLIENT[1] + 60 < SCREEN[1] else -40
+        xdotool("mousemove", x + bar[0], y + bar[1])
+        xdotool("mousedown", 1)
+        for step in range(1, 11):
+            xdotool("mousemove", x + bar[0] + dx * step // 10, y + bar[1] + dy * step // 10)
+        xdotool("mouseup", 1)
+        moved = (x + dx, y + dy, *CLIENT)
+        wait_for("the window to follow the drag",
+                 lambda: alive() or screen.whole().client_area() == moved)
+        x, y = x + dx, y + dy
+        print("Dragging the title bar moves the window.")
+
+        click(*CLOSE_BUTTON)
+        try:
+            status = ostrevan.wait(PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise Failure("the close button did not end the program")
+        errors = read(errors_path)
+        check(status == 0, f"closed, the program ended with {status}:\n{errors}")
+        check(errors == "", f"the program wrote to standard error:\n{errors}")
+        print("Close ends it, with nothing on standard error.")
+        print("PASS")
+        return 0
+    finally:
+        if ostrevan is not None:
+            stop_process(ostrevan)
+        if weston is not None:
+            weston.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def read(path):
+    with open(path, encoding="utf-8", errors="replace") as file:
+        return file.read()
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    try:
+        return run(sys.argv[1])
+    except Failure as failure:
+        sys.stderr.write(f"FAIL: {failure}\n")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
