@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -17,6 +18,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString thirty = u"abcdefghijklmnopqrstuvwxyz0123"_s;
+
+// Ctrl+V; the Paste of the box's context menu; assistive technology inserting the text.
+enum class Paste { Keys, MenuSlot, Accessibly };
 
 // What an input method sends: text committed into the box, and text still being composed, shown
 // but not yet the box's.
@@ -52,6 +56,8 @@ void pressStopAsAssistiveTechnologyDoes(QPushButton *stop)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Paste)
+
 // The input box as the window has it: the limit of 35 characters keeps the box's undo history
 // when it cuts an edit, and Stop empties the box whatever an input method is composing in it.
 class TestInputBox : public QObject {
@@ -76,24 +82,28 @@ void TestInputBox::undoGoesBackThroughACutPaste_data()
     // Where the paste goes, counted from the end.
     QTest::addColumn<int>("leftPresses");
     QTest::addColumn<QString>("clipboard");
-    QTest::addColumn<bool>("throughTheSlot");
+    QTest::addColumn<Paste>("how");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QStringList>("undone");
 
     const QString initial = u"0123456789"_s;
     QTest::newRow("a paste cut at the end, after Stop and typing")
-        << true << thirty << 0 << u"0123456789"_s << false << (thirty + u"01234"_s)
+        << true << thirty << 0 << u"0123456789"_s << Paste::Keys << (thirty + u"01234"_s)
         << QStringList { thirty, initial };
     QTest::newRow("a paste cut in the middle")
-        << false << u"abcdefghijklmnopqrst"_s << 27 << u"XYZXYZXYZ"_s << false
+        << false << u"abcdefghijklmnopqrst"_s << 27 << u"XYZXYZXYZ"_s << Paste::Keys
         << (u"012XYZXY3456789abcdefghijklmnopqrst"_s)
         << QStringList { initial + u"abcdefghijklmnopqrst"_s, initial };
     QTest::newRow("a paste that fits once its line breaks are spaces")
-        << false << u"ab"_s << 1 << u"1\r\n2\t3"_s << false << (initial + u"a1 2 3b"_s)
+        << false << u"ab"_s << 1 << u"1\r\n2\t3"_s << Paste::Keys << (initial + u"a1 2 3b"_s)
         << QStringList { initial + u"ab"_s, initial };
     QTest::newRow("a paste cut through the Paste of the box's context menu")
-        << true << thirty << 0 << u"0123456789"_s << true << (thirty + u"01234"_s)
+        << true << thirty << 0 << u"0123456789"_s << Paste::MenuSlot << (thirty + u"01234"_s)
         << QStringList { thirty, initial };
+    // Inserted as the line edit inserts any text, not as a paste, it joins the typing's step.
+    QTest::newRow("text inserted by assistive technology, cut")
+        << false << u"abcdefghijklmnopqrst"_s << 0 << u"XYZXYZXYZ"_s << Paste::Accessibly
+        << (initial + u"abcdefghijklmnopqrstXYZXY"_s) << QStringList { initial };
 }
 
 // A paste that the limit cuts can be undone, and the history before it is still there.
@@ -103,7 +113,7 @@ void TestInputBox::undoGoesBackThroughACutPaste()
     QFETCH(QString, typed);
     QFETCH(int, leftPresses);
     QFETCH(QString, clipboard);
-    QFETCH(bool, throughTheSlot);
+    QFETCH(Paste, how);
     QFETCH(QString, pasted);
     QFETCH(QStringList, undone);
 
@@ -115,21 +125,31 @@ void TestInputBox::undoGoesBackThroughACutPaste()
     for (int press = 0; press < leftPresses; ++press)
         QTest::keyClick(ui.input, Qt::Key_Left);
     const int pasteAt = ui.input->cursorPosition();
+    const QString beforePaste = ui.input->text();
 
     QApplication::clipboard()->setText(clipboard);
     QSignalSpy changes(ui.input, &QLineEdit::textChanged);
-    if (throughTheSlot) {
+    switch (how) {
+    case Paste::Keys:
+        QTest::keySequence(ui.input, QKeySequence::Paste);
+        QCOMPARE(ui.input->text(), pasted);
+        break;
+    case Paste::MenuSlot:
         // What the context menu's Paste calls, outside any event of the box.
         ui.input->paste();
         QTRY_COMPARE(ui.input->text(), pasted);
-    } else {
-        QTest::keySequence(ui.input, QKeySequence::Paste);
-        QCOMPARE(ui.input->text(), pasted);
+        break;
+    case Paste::Accessibly: {
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(ui.input);
+        QVERIFY(box && box->editableTextInterface());
+        box->editableTextInterface()->insertText(pasteAt, clipboard);
+        QTRY_COMPARE(ui.input->text(), pasted);
+        break;
+    }
     }
     // One edit, measured once, with the cursor after what was kept.
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(
-        ui.input->cursorPosition(), pasteAt + ui.input->text().size() - undone.constFirst().size());
+    QCOMPARE(ui.input->cursorPosition(), pasteAt + pasted.size() - beforePaste.size());
     QCOMPARE(window.animator().state().inputLength, static_cast<int>(pasted.size()));
 
     QCOMPARE(undoAll(ui.input), undone);
