@@ -88,8 +88,8 @@ void InputBox::inputMethodEvent(QInputMethodEvent *event)
             QInputMethodEvent cut(event->preeditString(), event->attributes());
             if (fit)
                 cut.setCommitString(fit->insertion);
-            else
-                emit inputRejected();
+            // As the line edit tells of an edit that its validator refuses.
+            emit inputRejected();
             deliver(&cut);
             return;
         }

@@ -173,13 +173,17 @@ void TestInputBox::undoGoesBackThroughACutCommit()
     QTest::keyClick(ui.input, Qt::Key_End);
 
     QSignalSpy changes(ui.input, &QLineEdit::textChanged);
+    // Told as the line edit tells of what its limit refuses.
+    QSignalSpy rejected(ui.input, &QLineEdit::inputRejected);
     inputMethod(ui.input, u"中华人民"_s, u"共"_s);
     QCOMPARE(ui.input->text(), thirtyThree + u"中华"_s);
     QCOMPARE(changes.count(), 1);
+    QCOMPARE(rejected.count(), 1);
     QCOMPARE(ui.input->cursorPosition(), 35);
     // The composition is still the input method's: committed, it is refused as a 36th character.
     inputMethod(ui.input, u"共"_s);
     QCOMPARE(ui.input->text(), thirtyThree + u"中华"_s);
+    QCOMPARE(rejected.count(), 2);
 
     QCOMPARE(undoAll(ui.input), (QStringList { thirtyThree, u"0123456789"_s }));
     QTest::keySequence(ui.input, QKeySequence::Redo);
