@@ -79,8 +79,9 @@ void TestInputBox::undoGoesBackThroughACutPaste_data()
 {
     QTest::addColumn<bool>("stopFirst");
     QTest::addColumn<QString>("typed");
-    // Where the paste goes, counted from the end.
+    // Where the paste goes, counted from the end, and how much before it it replaces.
     QTest::addColumn<int>("leftPresses");
+    QTest::addColumn<int>("selectedLeft");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<Paste>("how");
     QTest::addColumn<QString>("pasted");
@@ -88,21 +89,24 @@ void TestInputBox::undoGoesBackThroughACutPaste_data()
 
     const QString initial = u"0123456789"_s;
     QTest::newRow("a paste cut at the end, after Stop and typing")
-        << true << thirty << 0 << u"0123456789"_s << Paste::Keys << (thirty + u"01234"_s)
+        << true << thirty << 0 << 0 << u"0123456789"_s << Paste::Keys << (thirty + u"01234"_s)
         << QStringList { thirty, initial };
     QTest::newRow("a paste cut in the middle")
-        << false << u"abcdefghijklmnopqrst"_s << 27 << u"XYZXYZXYZ"_s << Paste::Keys
+        << false << u"abcdefghijklmnopqrst"_s << 27 << 0 << u"XYZXYZXYZ"_s << Paste::Keys
         << (u"012XYZXY3456789abcdefghijklmnopqrst"_s)
         << QStringList { initial + u"abcdefghijklmnopqrst"_s, initial };
     QTest::newRow("a paste that fits once its line breaks are spaces")
-        << false << u"ab"_s << 1 << u"1\r\n2\t3"_s << Paste::Keys << (initial + u"a1 2 3b"_s)
+        << false << u"ab"_s << 1 << 0 << u"1\r\n2\t3"_s << Paste::Keys << (initial + u"a1 2 3b"_s)
         << QStringList { initial + u"ab"_s, initial };
     QTest::newRow("a paste cut through the Paste of the box's context menu")
-        << true << thirty << 0 << u"0123456789"_s << Paste::MenuSlot << (thirty + u"01234"_s)
+        << true << thirty << 0 << 0 << u"0123456789"_s << Paste::MenuSlot << (thirty + u"01234"_s)
         << QStringList { thirty, initial };
+    QTest::newRow("a paste over a selection, cut")
+        << true << thirty << 0 << 5 << u"ABCDEFGHIJKLMNO"_s << Paste::Keys
+        << (thirty.first(25) + u"ABCDEFGHIJ"_s) << QStringList { thirty, initial };
     // Inserted as the line edit inserts any text, not as a paste, it joins the typing's step.
     QTest::newRow("text inserted by assistive technology, cut")
-        << false << u"abcdefghijklmnopqrst"_s << 0 << u"XYZXYZXYZ"_s << Paste::Accessibly
+        << false << u"abcdefghijklmnopqrst"_s << 0 << 0 << u"XYZXYZXYZ"_s << Paste::Accessibly
         << (initial + u"abcdefghijklmnopqrstXYZXY"_s) << QStringList { initial };
 }
 
@@ -112,6 +116,7 @@ void TestInputBox::undoGoesBackThroughACutPaste()
     QFETCH(bool, stopFirst);
     QFETCH(QString, typed);
     QFETCH(int, leftPresses);
+    QFETCH(int, selectedLeft);
     QFETCH(QString, clipboard);
     QFETCH(Paste, how);
     QFETCH(QString, pasted);
@@ -124,7 +129,10 @@ void TestInputBox::undoGoesBackThroughACutPaste()
     WindowDriver::type(ui.input, typed);
     for (int press = 0; press < leftPresses; ++press)
         QTest::keyClick(ui.input, Qt::Key_Left);
-    const int pasteAt = ui.input->cursorPosition();
+    for (int press = 0; press < selectedLeft; ++press)
+        QTest::keyClick(ui.input, Qt::Key_Left, Qt::ShiftModifier);
+    const int pasteAt
+        = ui.input->hasSelectedText() ? ui.input->selectionStart() : ui.input->cursorPosition();
     const QString beforePaste = ui.input->text();
 
     QApplication::clipboard()->setText(clipboard);
@@ -149,7 +157,8 @@ void TestInputBox::undoGoesBackThroughACutPaste()
     }
     // One edit, measured once, with the cursor after what was kept.
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(ui.input->cursorPosition(), pasteAt + pasted.size() - beforePaste.size());
+    QCOMPARE(
+        ui.input->cursorPosition(), pasteAt + selectedLeft + pasted.size() - beforePaste.size());
     QCOMPARE(window.animator().state().inputLength, static_cast<int>(pasted.size()));
 
     QCOMPARE(undoAll(ui.input), undone);
