@@ -1,5 +1,6 @@
 #include "accessibletree.h"
 
+#include "itemviewselection.h"
 #include "outputbox.h"
 
 #include <QAbstractButton>
@@ -64,6 +65,9 @@ public:
     {
         if (type == QAccessible::ActionInterface && offersFocus())
             return static_cast<QAccessibleActionInterface *>(this);
+        // Qt's own choice among a view's items refuses the items, whose parent is this wrapper.
+        if (void *choice = selection.interface_cast(type))
+            return choice;
         return wrapped->interface_cast(type);
     }
 
@@ -167,6 +171,7 @@ private:
     QPointer<QWidget> widget;
     QAccessibleInterface *wrapped;
     QAccessible::Id wrappedId;
+    ItemViewSelection selection { qobject_cast<QAbstractItemView *>(widget.data()), wrapped };
 };
 
 bool isAdjusted(const QWidget *widget)

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -45,44 +46,82 @@ qsizetype commonSuffix(QStringView a, QStringView b, qsizetype limit)
 } // namespace
 
 InputLimitValidator::InputLimitValidator(int maxCharacters, QLineEdit *box)
-    : QValidator(box), maxCharacters(maxCharacters), accepted(box->text())
+    : QValidator(box), box(box), maxCharacters(maxCharacters), accepted(box->text())
 {
     connect(box, &QLineEdit::textChanged, this, [this](const QString &text) { accepted = text; });
 }
 
 QValidator::State InputLimitValidator::validate(QString &input, int &pos) const
 {
-    flattenLineBreaks(input, pos);
-    if (Graphemes::count(input) <= maxCharacters)
+    QString edited = input;
+    int cursor = pos;
+    flattenLineBreaks(edited, cursor);
+    if (edited == input && Graphemes::count(edited) <= maxCharacters)
         return Acceptable;
 
-    // The edit replaced input[prefix, insertedEnd) of what was there; keep the rest and as
-    // many whole inserted characters as fit. Only the first maxCharacters + 1 of them can.
-    const qsizetype prefix = commonPrefix(accepted, input);
-    const qsizetype suffix
-        = commonSuffix(accepted, input, std::min(accepted.size(), input.size()) - prefix);
-    const qsizetype insertedEnd = input.size() - suffix;
+    // The edit replaced accepted[prefix, accepted.size() - after) with edited[prefix,
+    // insertedEnd), where after counts what follows it in both. An insertion ends at the cursor,
+    // which tells where it went when the text around it repeats what was inserted.
+    qsizetype after = edited.size() - cursor;
+    if (cursor < 0 || cursor > edited.size() || after > accepted.size()
+        || QStringView(edited).sliced(cursor) != QStringView(accepted).last(after)) {
+        const qsizetype prefix = commonPrefix(accepted, edited);
+        after = commonSuffix(accepted, edited, std::min(accepted.size(), edited.size()) - prefix);
+    }
+    const qsizetype insertedEnd = edited.size() - after;
+    const qsizetype prefix = commonPrefix(QStringView(accepted).first(accepted.size() - after),
+        QStringView(edited).first(insertedEnd));
 
-    QList<qsizetype> cuts { prefix };
-    for (const qsizetype end : Graphemes::ends(input)) {
-        if (end <= prefix)
+    const std::optional<Edit> fit = fitting(Edit { accepted, prefix,
+        accepted.size() - after - prefix, edited.sliced(prefix, insertedEnd - prefix) });
+    if (!fit) {
+        replacement.reset();
+        return Invalid;
+    }
+    if (box->isUndoAvailable()) {
+        replacement = fit;
+        return Invalid;
+    }
+    input = fit->result();
+    pos = static_cast<int>(fit->start + fit->insertion.size());
+    return Acceptable;
+}
+
+std::optional<InputLimitValidator::Edit> InputLimitValidator::fitting(Edit edit) const
+{
+    int unused = 0;
+    flattenLineBreaks(edit.insertion, unused);
+    const QString whole = edit.result();
+    if (Graphemes::count(whole) <= maxCharacters)
+        return edit;
+
+    // As many whole inserted characters as fit. Only the first maxCharacters + 1 of them can.
+    const qsizetype insertedEnd = edit.start + edit.insertion.size();
+    QList<qsizetype> cuts;
+    for (const qsizetype end : Graphemes::ends(whole)) {
+        if (end <= edit.start)
             continue;
-        if (end > insertedEnd || cuts.size() > maxCharacters + 1)
+        if (end > insertedEnd || cuts.size() > maxCharacters)
             break;
         cuts.append(end);
     }
+    const auto cut = std::find_if(cuts.crbegin(), cuts.crend(), [&](qsizetype at) {
+        return Graphemes::count(whole.left(at) + whole.sliced(insertedEnd)) <= maxCharacters;
+    });
+    if (cut == cuts.crend())
+        return std::nullopt;
+    edit.insertion.truncate(*cut - edit.start);
+    return edit;
+}
 
-    for (auto cut = cuts.crbegin(); cut != cuts.crend(); ++cut) {
-        if (*cut == prefix)
-            break;
-        const QString candidate = input.left(*cut) + input.sliced(insertedEnd);
-        if (Graphemes::count(candidate) <= maxCharacters) {
-            input = candidate;
-            pos = static_cast<int>(*cut);
-            return Acceptable;
-        }
-    }
-    return Invalid;
+QString InputLimitValidator::Edit::result() const
+{
+    return before.left(start) + insertion + before.sliced(start + removed);
+}
+
+std::optional<InputLimitValidator::Edit> InputLimitValidator::takeReplacement()
+{
+    return std::exchange(replacement, std::nullopt);
 }
 
 bool InputLimitValidator::becomesSpace(QChar c)

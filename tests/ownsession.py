@@ -7,6 +7,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 
 class Failure(Exception):
@@ -57,6 +58,48 @@ def act(accessible, action):
     actions.doAction(names.index(action))
 
 
+def wait_for(what, condition, patience):
+    """What condition() gives once it is true; meanwhile the events from the bus come in, which
+    keep the client's copy of states and names up to date. Fails after patience seconds."""
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + patience
+    while True:
+        while context.pending():
+            context.iteration(False)
+        result = condition()
+        if result:
+            return result
+        check(time.monotonic() < deadline, f"timed out waiting for {what}")
+        time.sleep(0.005)
+
+
+def with_program(program, test):
+    """Runs test(frame, said) on the program started on the accessibility bus, on X, with a
+    runtime folder of its own: frame is its window there, said() what it has printed so far.
+    Returns 0, or 1 after printing the failure and what the program printed."""
+    runtime = tempfile.TemporaryDirectory()
+    log = tempfile.TemporaryFile(mode="w+")
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+               XDG_RUNTIME_DIR=runtime.name)
+    env.pop("QT_SCALE_FACTOR", None)
+
+    def said():
+        log.seek(0)
+        return log.read()
+
+    app = subprocess.Popen([program], env=env, stdout=log, stderr=log, start_new_session=True)
+    try:
+        test(wait_for("the window on the accessibility bus", ostrevan_window, 20.0), said)
+        return 0
+    except Failure as failure:
+        sys.stderr.write(f"FAIL: {failure}\n{said()}")
+        return 1
+    finally:
+        stop_process(app)
+        runtime.cleanup()
+
+
 def own_home(home):
     """The environment of a home folder of the test's own, with its settings, data, cache and
     runtime folders inside."""
@@ -92,6 +135,9 @@ def run_inside(script, program, patience, with_home=False):
     finally:
         if home:
             home.cleanup()
+    # What the test skipped, for CTest's log and ./test's list of skips.
+    sys.stdout.write("".join(line for line in errors.splitlines(True)
+                             if line.startswith("SKIP   : ")))
     if session.returncode != 0:
         # The bus daemons chatter; only the test's own lines and the program's matter here.
         sys.stderr.write("".join(line for line in errors.splitlines(True)

@@ -15,6 +15,7 @@ import sys
 import tempfile
 import time
 
+import ownsession
 from ownsession import Failure, act, check, find, main, ostrevan_window, stop_process
 
 PATIENCE = 20.0
@@ -33,19 +34,10 @@ def inside(program):
     import pyatspi
     from gi.repository import Atspi, Gdk, GLib
 
-    context = GLib.MainContext.default()
     pyatspi.setTimeout(ANSWER_WITHIN_MS, ANSWER_WITHIN_MS)
 
-    def wait_for(what, condition, patience=PATIENCE):
-        deadline = time.monotonic() + patience
-        while True:
-            while context.pending():
-                context.iteration(False)
-            result = condition()
-            if result:
-                return result
-            check(time.monotonic() < deadline, f"timed out waiting for {what}")
-            time.sleep(0.01)
+    def wait_for(what, condition):
+        return ownsession.wait_for(what, condition, PATIENCE)
 
     def texts_in(root):
         found = []

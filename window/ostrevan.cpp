@@ -7,7 +7,7 @@
 #include "facestyle.h"
 #include "fixedcontent.h"
 #include "fixedpopups.h"
-#include "inputlimitvalidator.h"
+#include "inputbox.h"
 #include "ostrevanicon.h"
 #include "outputbox.h"
 #include "speedlist.h"
@@ -102,10 +102,9 @@ void Ostrevan::createControls()
     }
 
     const FC::LineBoxContent &input = FC::lineBoxes[FC::inputIndex];
-    inputBox = new QLineEdit(input.initialText.toString(), this);
+    inputBox = new InputBox(FC::inputMaxCharacters, input.initialText.toString(), this);
     inputBox->setAlignment(Qt::AlignCenter);
     inputBox->setReadOnly(input.readOnly);
-    inputBox->setValidator(new InputLimitValidator(FC::inputMaxCharacters, inputBox));
     ContextMenuKey::install(inputBox);
     // Always read-only and centred, as the form has it.
     static_assert(FC::lineBoxes[FC::outputIndex].readOnly);
@@ -290,6 +289,9 @@ void Ostrevan::Command1_Click(int index)
     case FC::stopIndex:
         // The timer stops first, so that no tick writes into the emptied output box.
         timer1->stop();
+        // Stop empties the box whatever an input method is composing there: the composition
+        // goes first, so that nothing commits it into the box after it was emptied.
+        inputBox->discardComposition();
         // Emptied as an edit, not by assignment, so that the box can undo it and bring the
         // message back; the change is raised all the same before the edit returns.
         inputBox->selectAll();

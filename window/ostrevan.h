@@ -6,8 +6,8 @@
 
 #include <array>
 
+class InputBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class OutputBox;
 class QPlainTextEdit;
@@ -46,7 +46,7 @@ private:
     std::array<QLabel *, 4> label1 {};
     // The input and output boxes, in the form's order, for what they share.
     std::array<QWidget *, 2> text2() const;
-    QLineEdit *inputBox = nullptr;
+    InputBox *inputBox = nullptr;
     OutputBox *outputBox = nullptr;
     std::array<QPushButton *, 2> command1 {};
     QListWidget *list1 = nullptr;

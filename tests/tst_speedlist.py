@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""The speed list as switch access, voice control and scripts choose from it: the real program on
+a virtual display of its own, worked only through the accessibility bus (AT-SPI). Choosing the
+item "900" through the list's Selection interface sets the speed to 900 ms as a click on the
+item does, and the choice reads back; the list is never left without a speed.
+
+Qt's accessibility bridge offers the Selection interface from Qt 6.5 on. Under an older Qt the
+test says so and chooses through what that bridge offers for the list instead, its Table
+interface's row selection.
+
+Usage: scripts/virtual-display tst_speedlist.py PATH_TO_OSTREVAN
+"""
+
+import sys
+import time
+
+from ownsession import act, check, find, main, wait_for, with_program
+
+# How long anything may take to happen before the test gives up on it.
+PATIENCE = 20.0
+SLOWEST = 8
+
+
+def text(accessible):
+    return accessible.queryText().getText(0, -1)
+
+
+def mean_tick(output, ticks=4):
+    """The mean time between the output box's next few changes of text."""
+    times = []
+    shown = [text(output)]
+
+    def changed():
+        now = text(output)
+        if now != shown[0]:
+            shown[0] = now
+            times.append(time.monotonic())
+        return len(times) == ticks
+
+    wait_for("the ticks", changed, PATIENCE)
+    return (times[-1] - times[0]) / (len(times) - 1)
+
+
+def choose_the_slowest(frame, said):
+    import pyatspi
+
+    def selected():
+        return [item.name for item in speeds if item.getState().contains(pyatspi.STATE_SELECTED)]
+
+    speeds = find(frame, pyatspi.ROLE_LIST, "Скорост")
+    output = find(frame, pyatspi.ROLE_TEXT, "Изход:")
+    start = find(frame, pyatspi.ROLE_PUSH_BUTTON, "Започни")
+    check(None not in (speeds, output, start), "the speed list, output box or Start is missing")
+    names = [item.name for item in speeds]
+    check(names[SLOWEST] == "900", f"the list holds {names}")
+
+    offers_selection = "Selection" in speeds.get_interfaces()
+    if offers_selection:
+        choice = speeds.querySelection()
+        check(choice.nSelectedChildren == 1 and choice.getSelectedChild(0).name == "100"
+              and choice.isChildSelected(0), "the list does not read back 100 as chosen")
+        choose = choice.selectChild
+        chosen = lambda: [choice.getSelectedChild(i).name for i in range(choice.nSelectedChildren)]
+    else:
+        version = tuple(int(part) for part in
+                        speeds.getApplication().get_toolkit_version().split(".")[:2])
+        check(version < (6, 5), f"Qt {version} offers no Selection for the speed list")
+        print(f"SKIP   : tst_speedlist: Qt {version[0]}.{version[1]}'s accessibility bridge "
+              "offers no Selection interface (it does from Qt 6.5): the list's Table interface "
+              "chooses instead")
+        table = speeds.queryTable()
+        choose = table.addRowSelection
+        chosen = lambda: [names[row] for row in table.getSelectedRows()]
+
+    # Where a click leaves it: the chosen item the current one, focused in a focused list.
+    check(speeds.queryComponent().grabFocus(), "the speed list does not take the focus")
+    act(start, "Press")
+    fast = mean_tick(output)
+    check(choose(SLOWEST), "choosing 900 was refused")
+    wait_for("900 alone selected", lambda: selected() == ["900"], PATIENCE)
+    check(chosen() == ["900"], f"the list reads back {chosen()} as chosen")
+    wait_for("900 the focused item",
+             lambda: speeds[SLOWEST].getState().contains(pyatspi.STATE_FOCUSED), PATIENCE)
+    # The first change that comes now may still be one of the fast ticks.
+    mean_tick(output, 2)
+    slow = mean_tick(output)
+    check(0.8 <= slow and slow > 4 * fast,
+          f"ticks {fast:.3f} s apart at first, {slow:.3f} s after choosing 900")
+
+    if offers_selection:
+        # A single-selection list that always has a speed: emptied, it keeps its choice and says
+        # it could not; it cannot hold two.
+        check(not choice.clearSelection(), "the speed list says it was emptied")
+        check(not choice.deselectSelectedChild(0), "the speed list says 900 was unchosen")
+        check(not choice.deselectChild(SLOWEST), "the speed list says 900 was unchosen")
+        check(not choice.selectAll(), "the speed list says it chose every speed")
+        check(not choice.deselectChild(0), "unchoosing 100, which is not chosen, succeeded")
+        check(selected() == ["900"] and chosen() == ["900"] and choice.isChildSelected(SLOWEST)
+              and not choice.isChildSelected(0),
+              f"900 chosen no more: {selected()}, read back as {chosen()}")
+    check(said() == "", f"the program printed: {said()!r}")
+
+
+if __name__ == "__main__":
+    sys.exit(main(__file__, __doc__, lambda program: with_program(program, choose_the_slowest),
+                  10 * PATIENCE))
