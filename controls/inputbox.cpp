@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -73,6 +74,11 @@ void InputBox::tellChangeSince(const QString &before)
     const auto position = static_cast<int>(prefix);
     const QString removed = before.sliced(prefix, before.size() - suffix - prefix);
     const QString inserted = after.sliced(prefix, after.size() - suffix - prefix);
+    // An undo brings back a removed selection selected; a screen reader then says only that a
+    // selection came back. With the cursor after it instead, it says what came back.
+    const auto insertedEnd = position + static_cast<int>(inserted.size());
+    if (!inserted.isEmpty() && selectionStart() == position && selectionEnd() == insertedEnd)
+        setCursorPosition(insertedEnd);
     if (!removed.isEmpty()) {
         QAccessibleTextRemoveEvent removal(this, position, removed);
         QAccessible::updateAccessibility(&removal);
@@ -83,26 +89,51 @@ void InputBox::tellChangeSince(const QString &before)
     }
 }
 
-// The whole text is selected all the same, once the focus has arrived: a screen reader then meets
-// the box by its label first and reads the selected text with it.
+class InputBox::Quiet {
+public:
+    explicit Quiet(InputBox *box) : box(box), blocker(lineEngine(box)) { }
+    Q_DISABLE_COPY_MOVE(Quiet)
+    // What the engine's signals would have done besides: repaint, and tell the input method
+    // where the cursor is.
+    ~Quiet()
+    {
+        blocker.unblock();
+        box->update();
+        box->updateMicroFocus();
+    }
+
+private:
+    // The line edit's private engine, a child object of its own; without it (another Qt), the box
+    // tells all as a line edit does.
+    static QObject *lineEngine(InputBox *box)
+    {
+        for (QObject *child : box->children()) {
+            if (child->inherits("QWidgetLineControl"))
+                return child;
+        }
+        return nullptr;
+    }
+
+    InputBox *box;
+    QSignalBlocker blocker;
+};
+
+// Selected as Qt's line edit selects on Tab, but quietly; a click, or a selection kept from
+// before, goes to the line edit as it is.
 void InputBox::focusInEvent(QFocusEvent *event)
 {
-    if (!selectsOnFocus(event->reason()) || hasSelectedText()) {
+    if (!selectsOnFocus(event->reason()) || hasSelectedText() || !inputMask().isEmpty()) {
         QLineEdit::focusInEvent(event);
         return;
     }
     QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
     QLineEdit::focusInEvent(&plain);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (hasFocus() && !hasSelectedText())
-                selectAll();
-        },
-        Qt::QueuedConnection);
+    const Quiet quiet(this);
+    selectAll();
 }
 
-// Deselected once the focus has gone, where a screen reader no longer follows the box.
+// Deselected as Qt's line edit deselects on leaving, but quietly; leaving for a menu or another
+// window keeps the selection, as there.
 void InputBox::focusOutEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
@@ -112,11 +143,6 @@ void InputBox::focusOutEvent(QFocusEvent *event)
     }
     QFocusEvent keeping(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QLineEdit::focusOutEvent(&keeping);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!hasFocus())
-                deselect();
-        },
-        Qt::QueuedConnection);
+    const Quiet quiet(this);
+    deselect();
 }

@@ -144,11 +144,16 @@ def inside(program):
         return lambda utterance: utterance.startswith(label) and any(
             re.search(rf"\b{role}\b", utterance) for role in roles)
 
-    def press(key, modifier=None):
-        """Presses and lets go of a key, with a modifier key held down if given (by its code)."""
+    def press(key, modifier=None, holding=None):
+        """Presses and lets go of a key, with a modifier key held down if given (by its code),
+        and if given until Orca has handled what the key did: Orca speaks the text that a
+        command changes only while Control is still down, as when a person lets go of it a
+        moment later."""
         if modifier is not None:
             pyatspi.Registry.generateKeyboardEvent(modifier, None, pyatspi.KEY_PRESS)
         pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+        if holding is not None:
+            wait_for(*holding)
         if modifier is not None:
             pyatspi.Registry.generateKeyboardEvent(modifier, None, pyatspi.KEY_RELEASE)
 
@@ -321,9 +326,9 @@ def inside(program):
         since = tab_to(source)
         heard(since, says("Текстът на рекламното послание"), "the emptied input's description")
         since = len(speech.utterances)
-        press(Z, CONTROL)
-        wait_for("the message back", lambda: source.queryText().getText(0, -1) == MESSAGE)
-        heard(since, says(MESSAGE), "the message that came back")
+        press(Z, CONTROL, ("Orca to say the message that came back", lambda: any(
+            MESSAGE in utterance for utterance in speech.utterances[since:])))
+        check(source.queryText().getText(0, -1) == MESSAGE, "Ctrl+Z did not bring the message back")
         # Return in the input presses Start, and Space on Start presses it again: the news once
         # each time.
         since = len(speech.utterances)
