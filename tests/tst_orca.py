@@ -30,7 +30,8 @@ TICKS = 12
 TAB = 0xFF09
 SPACE = 0x20
 RETURN = 0xFF0D
-Z = 0x7A
+END = 0xFF57
+A, C, V, Z = 0x61, 0x63, 0x76, 0x7A
 # The left Control and Shift keys' codes in the X server's default keymap.
 CONTROL, SHIFT = 37, 50
 STARTED = "Анимацията започна."
@@ -329,12 +330,25 @@ def inside(program):
         press(Z, CONTROL, ("Orca to say the message that came back", lambda: any(
             MESSAGE in utterance for utterance in speech.utterances[since:])))
         check(source.queryText().getText(0, -1) == MESSAGE, "Ctrl+Z did not bring the message back")
+        # What a paste puts in is heard too, in Orca's words for a whole clipboard: the message
+        # copied and pasted after itself.
+        for key, modifier, answer in [(A, CONTROL, "selected"), (C, CONTROL, "Copied"),
+                                      (END, None, "unselected")]:
+            since = len(speech.utterances)
+            press(key, modifier, (f"Orca to say {answer!r}", lambda: any(
+                answer in utterance for utterance in speech.utterances[since:])))
+        since = len(speech.utterances)
+        press(V, CONTROL, ("Orca to say what the paste put in", lambda: any(
+            "Pasted" in utterance or MESSAGE in utterance
+            for utterance in speech.utterances[since:])))
+        check(source.queryText().getText(0, -1) == MESSAGE * 2, "Ctrl+V did not paste the message")
         # Return in the input presses Start, and Space on Start presses it again: the news once
         # each time.
         since = len(speech.utterances)
         press(RETURN)
         heard(since, says(STARTED), "that Return started the animation")
-        wait_for("ticks again", lambda: output.queryText().getText(0, -1) in CYCLE)
+        wait_for("ticks of the longer message",
+                 lambda: output.queryText().getText(0, -1) not in ("", *CYCLE))
         pressed = tab_to(start)
         heard(pressed, labelled("Започни", BUTTON), "Start's label")
         news = [utterance for utterance in speech.utterances[since:pressed] if STARTED in utterance]
