@@ -83,15 +83,17 @@ class TextEvents:
 
 
 class News:
-    """What the program tells a screen reader as notifications: the name of each one that comes
-    up on the bus."""
+    """What the program tells a screen reader as news: the name of each notification that comes
+    up on the bus, or where the toolkit announces (Qt 6.8 and later), each announcement."""
 
     def __init__(self):
         self.said = []
 
     def __call__(self, event):
         import pyatspi
-        if event.detail1 and event.source is not None \
+        if event.type.startswith("object:announcement"):
+            self.said.append(str(event.any_data))
+        elif event.detail1 and event.source is not None \
                 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
             self.said.append(event.source.name)
 
@@ -232,7 +234,8 @@ def inside(program):
         ticks = Ticks(output, text)
         pollers.append(ticks.poll)
         news = News()
-        pyatspi.Registry.registerEventListener(news, "object:state-changed:showing")
+        pyatspi.Registry.registerEventListener(news, "object:state-changed:showing",
+                                               "object:announcement")
 
         act(start, "Press")
         wait_for("the news that the animation started", lambda: news.said == [STARTED])
