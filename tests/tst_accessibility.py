@@ -22,7 +22,11 @@ PATIENCE = 20.0
 CYCLE = ["45", "3456", "234567", "12345678", "0123456789"]
 TYPED = "Скорост"
 TYPED_CYCLE = ["р", "оро", "корос", "Скорост"]
-SLOW_SPEED = "500"
+SLOW_SPEED = "500 милисекунди"
+STARTED = "Анимацията започна."
+STOPPED = "Анимацията спря; входът и изходът са празни."
+FULL = "Входът е пълен: до 35 знака."
+FULL_MESSAGE = "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯабвгд"
 
 
 class Ticks:
@@ -71,8 +75,27 @@ class TextEvents:
         if event.source is not None:
             self.by_name.setdefault(event.source.name, []).append(event.type)
 
+    def types(self, name, since=0):
+        return self.by_name.get(name, [])[since:]
+
     def count(self, name):
-        return len(self.by_name.get(name, []))
+        return len(self.types(name))
+
+
+class News:
+    """What the program tells a screen reader as news: the name of each notification that comes
+    up on the bus, or where the toolkit announces (Qt 6.8 and later), each announcement."""
+
+    def __init__(self):
+        self.said = []
+
+    def __call__(self, event):
+        import pyatspi
+        if event.type.startswith("object:announcement"):
+            self.said.append(str(event.any_data))
+        elif event.detail1 and event.source is not None \
+                and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            self.said.append(event.source.name)
 
 
 def inside(program):
@@ -198,7 +221,7 @@ def inside(program):
             pyatspi.STATE_FOCUSED) and focused and focused[-1] != speeds)
         turn()
         item = focused[-1]
-        check(item.getRole() == pyatspi.ROLE_LIST_ITEM and item.name == "100",
+        check(item.getRole() == pyatspi.ROLE_LIST_ITEM and item.name == "100 милисекунди",
               f"the focus went to the {item.getRoleName()} {item.name!r}, not the item 100")
         check(item.parent == speeds and item.getIndexInParent() == 0 and speeds.childCount == 9,
               f"the focused item is {item.getIndexInParent() + 1} of {speeds.childCount}")
@@ -210,8 +233,12 @@ def inside(program):
             "object:text-selection-changed")
         ticks = Ticks(output, text)
         pollers.append(ticks.poll)
+        news = News()
+        pyatspi.Registry.registerEventListener(news, "object:state-changed:showing",
+                                               "object:announcement")
 
         act(start, "Press")
+        wait_for("the news that the animation started", lambda: news.said == [STARTED])
         wait_for("twelve ticks", lambda: len(ticks.texts) >= 12)
         check_cycle(ticks, 0, CYCLE)
         fast_times = list(ticks.times)
@@ -230,7 +257,7 @@ def inside(program):
         wait_for("the typing's text events", lambda: events.count(source.name) > 0)
         check(events.count(output.name) == 0,
               f"{len(ticks.texts)} ticks sent {events.count(output.name)} text events: "
-              f"{sorted(set(events.by_name.get(output.name, [])))}")
+              f"{sorted(set(events.types(output.name)))}")
 
         slow = find(speeds, pyatspi.ROLE_LIST_ITEM, SLOW_SPEED)
         check(slow is not None, f"no item {SLOW_SPEED} in the list")
@@ -247,16 +274,25 @@ def inside(program):
               f"ticks {fast_gap:.3f} s apart at first, {slow_gap:.3f} s after choosing "
               f"{SLOW_SPEED}")
 
+        before_stop = len(events.by_name.get(output.name, []))
         act(stop, "Press")
         wait_for("both boxes empty", lambda: text(source) == "" and text(output) == "")
+        wait_for("the news that it stopped", lambda: news.said == [STARTED, STOPPED])
         stopped = len(ticks.texts)
         pump_for(2.5 * slow_gap)
         check(ticks.texts[stopped:] == [], f"ticks went on after Stop: {ticks.texts[stopped:]}")
         # Stop empties the box once, as an ordinary change.
-        emptied = events.by_name.get(output.name, [])
+        emptied = events.types(output.name, before_stop)
         check(len(emptied) == len(set(emptied)) and set(emptied) <= {
             "object:text-changed:delete", "object:text-caret-moved"},
             f"emptying the output box sent {emptied}")
+
+        # A full input refuses a character, and tells why.
+        source.queryEditableText().setTextContents(FULL_MESSAGE)
+        wait_for("the full input", lambda: text(source) == FULL_MESSAGE)
+        source.queryEditableText().insertText(35, "е", 1)
+        wait_for("the news that the input is full", lambda: news.said[2:] == [FULL])
+        check(text(source) == FULL_MESSAGE, f"the full input took a character: {text(source)!r}")
         return 0
     except Failure as failure:
         log.seek(0)

@@ -202,7 +202,7 @@ def inside(program):
         for box, label in ((assignment, "the assignment"), (hidden[0], "the hidden area")):
             read_by_runs(box, label)
 
-        act(find(frame, pyatspi.ROLE_LIST_ITEM, SLOW_SPEED), "Toggle")
+        act(find(frame, pyatspi.ROLE_LIST_ITEM, f"{SLOW_SPEED} милисекунди"), "Toggle")
         act(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Започни"), "Press")
         for whole in TEXTS + PAINTED:
             source.queryEditableText().setTextContents(whole)

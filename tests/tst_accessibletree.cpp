@@ -1,5 +1,7 @@
 #include "accessibletext.h"
 #include "accessibletree.h"
+#include "announcer.h"
+#include "inputbox.h"
 #include "outputbox.h"
 #include "utf8locale.h"
 
@@ -56,8 +58,23 @@ struct Form {
     QListWidget *list = new QListWidget(&window);
     QPushButton *start = new QPushButton(u"Започни"_s, &window);
     QPushButton *stop = new QPushButton(u"Спри"_s, &window);
-    QLineEdit *input = new QLineEdit(&window);
+    QLineEdit *input = new InputBox(35, QString(), &window);
     OutputBox *output = new OutputBox(&window);
+};
+
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shown;
+        return false;
+    }
 };
 
 } // namespace
@@ -78,6 +95,11 @@ private slots:
     void readOnlyIsNotEditable();
     void listFocusesItsCurrentItem();
     void listTakesTheFocusFromAssistiveTechnology();
+    void undoBringsBackTextUnselected_data();
+    void undoBringsBackTextUnselected();
+    void tabStillSelectsTheInput_data();
+    void tabStillSelectsTheInput();
+    void newsComesUpAsANotification();
 };
 
 void TestAccessibleTree::roles_data()
@@ -184,6 +206,105 @@ void TestAccessibleTree::listTakesTheFocusFromAssistiveTechnology()
     const QStringList buttonActions = accessible(form.start)->actionInterface()->actionNames();
     QCOMPARE(buttonActions.count(QAccessibleActionInterface::pressAction()), 1);
     QCOMPARE(buttonActions.count(QAccessibleActionInterface::setFocusAction()), 1);
+}
+
+void TestAccessibleTree::undoBringsBackTextUnselected_data()
+{
+    QTest::addColumn<QString>("text");
+    // The selection that is deleted or typed over, and what is typed; then undone.
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("cursor");
+
+    QTest::newRow("the whole text, emptied as Stop empties it")
+        << u"Скорост"_s << 0 << 7 << QString() << 7;
+    QTest::newRow("a letter typed over a selection") << u"abc"_s << 1 << 2 << u"x"_s << 2;
+    QTest::newRow("an emoji") << u"a\U0001F600b"_s << 1 << 3 << QString() << 3;
+}
+
+// Qt's line edit brings a deleted selection back selected, of which a screen reader says only
+// that a selection came back; the input leaves the cursor after it, and it is read.
+void TestAccessibleTree::undoBringsBackTextUnselected()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, typed);
+    QFETCH(int, cursor);
+
+    Form form;
+    form.input->setText(text);
+    form.input->setSelection(from, to - from);
+    if (typed.isEmpty())
+        form.input->del();
+    else
+        QTest::keyClicks(form.input, typed);
+    QTest::keySequence(form.input, QKeySequence::Undo);
+    QCOMPARE(form.input->text(), text);
+    QVERIFY(!form.input->hasSelectedText());
+    QCOMPARE(form.input->cursorPosition(), cursor);
+}
+
+void TestAccessibleTree::tabStillSelectsTheInput_data()
+{
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::addColumn<bool>("selects");
+    QTest::newRow("Tab") << Qt::TabFocusReason << true;
+    QTest::newRow("Shift+Tab") << Qt::BacktabFocusReason << true;
+    QTest::newRow("a click") << Qt::MouseFocusReason << false;
+}
+
+// The input tells assistive technology nothing of the selection that Tab makes and leaving
+// takes away (a screen reader reads it with the box); the selection itself is as a line edit's,
+// each time the focus comes.
+void TestAccessibleTree::tabStillSelectsTheInput()
+{
+    QFETCH(Qt::FocusReason, reason);
+    QFETCH(bool, selects);
+    Form form;
+    form.input->setText(u"0123456789"_s);
+    form.window.show();
+    form.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    for (int visit = 0; visit < 2; ++visit) {
+        form.start->setFocus(Qt::TabFocusReason);
+        QVERIFY(!form.input->hasSelectedText());
+        form.input->setFocus(reason);
+        QVERIFY(form.input->hasFocus());
+        QCOMPARE(form.input->selectedText(), selects ? u"0123456789"_s : QString());
+    }
+    // A selection made in the box stays as it is when the focus comes back by Tab.
+    form.input->setSelection(2, 3);
+    form.stop->setFocus(Qt::ActiveWindowFocusReason);
+    form.input->setFocus(Qt::TabFocusReason);
+    QCOMPARE(form.input->selectedText(), u"234"_s);
+}
+
+// Each piece of news comes up anew, the same news twice too, as a notification named by it that
+// takes no focus and no room.
+void TestAccessibleTree::newsComesUpAsANotification()
+{
+    QWidget window;
+    auto *announcer = new Announcer(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface *notification = QAccessible::queryAccessibleInterface(announcer);
+    QVERIFY(notification);
+    QCOMPARE(notification->role(), QAccessible::Notification);
+    QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
+
+    const ShowCounter counter(announcer);
+    const QStringList news { u"Анимацията започна."_s, u"Анимацията започна."_s,
+        u"Входът е пълен."_s };
+    for (const QString &piece : news) {
+        announcer->announce(piece);
+        QCOMPARE(notification->text(QAccessible::Name), piece);
+        QCOMPARE(announcer->size(), QSize(0, 0));
+    }
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    QCOMPARE(counter.shown, news.size());
+#endif
 }
 
 QTEST_MAIN(TestAccessibleTree)

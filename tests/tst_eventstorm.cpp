@@ -247,7 +247,13 @@ private:
     {
         static const Qt::Key keys[]
             = { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Backtab };
-        QTest::keyClick(ui->input, keys[below(5)]);
+        const Qt::Key key = keys[below(5)];
+        QTest::keyClick(ui->input, key);
+        // Return and Enter in the input press Start.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            running = true;
+            rule.reset(charactersOf(ui->input->text()));
+        }
     }
 
     void typeIntoOutput()

@@ -28,6 +28,14 @@ CYCLE = ["45", "3456", "234567", "12345678", "0123456789"]
 # Ticks heard with the focus on the output box, at 100 ms each.
 TICKS = 12
 TAB = 0xFF09
+SPACE = 0x20
+RETURN = 0xFF0D
+END = 0xFF57
+A, C, V, Z = 0x61, 0x63, 0x76, 0x7A
+# The left Control and Shift keys' codes in the X server's default keymap.
+CONTROL, SHIFT = 37, 50
+STARTED = "Анимацията започна."
+STOPPED = "Анимацията спря; входът и изходът са празни."
 # Orca's words for the roles, as Debian 12's and Debian 13's Orca say them.
 BUTTON = ("push button", "button")
 TEXT = ("text", "entry")
@@ -137,13 +145,26 @@ def inside(program):
         return lambda utterance: utterance.startswith(label) and any(
             re.search(rf"\b{role}\b", utterance) for role in roles)
 
-    def tab_to(target):
-        """Presses Tab until the focus is on target, at most three times should a key get lost
-        on its way to the window; returns where Orca's words for the new focus begin. A key
-        that the window took moves the focus within moments."""
+    def press(key, modifier=None, holding=None):
+        """Presses and lets go of a key, with a modifier key held down if given (by its code),
+        and if given until Orca has handled what the key did: Orca speaks the text that a
+        command changes only while Control is still down, as when a person lets go of it a
+        moment later."""
+        if modifier is not None:
+            pyatspi.Registry.generateKeyboardEvent(modifier, None, pyatspi.KEY_PRESS)
+        pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+        if holding is not None:
+            wait_for(*holding)
+        if modifier is not None:
+            pyatspi.Registry.generateKeyboardEvent(modifier, None, pyatspi.KEY_RELEASE)
+
+    def tab_to(target, modifier=None):
+        """Presses Tab (Shift+Tab with SHIFT) until the focus is on target, at most three times should a
+        key get lost on its way to the window; returns where Orca's words for the new focus
+        begin. A key that the window took moves the focus within moments."""
         for _ in range(3):
             since = len(speech.utterances)
-            pyatspi.Registry.generateKeyboardEvent(TAB, None, pyatspi.KEY_SYM)
+            press(TAB, modifier)
             deadline = time.monotonic() + PATIENCE / 6
             while time.monotonic() < deadline:
                 turn()
@@ -218,26 +239,38 @@ def inside(program):
                            (pyatspi.ROLE_PUSH_BUTTON, "Спри")]:
             controls[name] = find(frame, role, name)
             check(controls[name] is not None, f"no {name} on the bus")
-        output, speeds = controls["Изход:"], controls["Скорост"]
+        source, output, speeds = controls["Вход:"], controls["Изход:"], controls["Скорост"]
+        start, stop = controls["Започни"], controls["Спри"]
+        assignment = find(frame, pyatspi.ROLE_TEXT, "Задание")
+        check(assignment is not None, "no Задание on the bus")
+
+        def visited_input(since, until, text):
+            """What Orca said from Tab into the input up to the next control's label: the label
+            and role first, the text once, and nothing of a selection going away."""
+            said = speech.utterances[since:until]
+            label = next((index for index, utterance in enumerate(said)
+                          if labelled("Вход:", TEXT)(utterance)), None)
+            check(label is not None, f"Orca did not name the input: {said}")
+            check(not any(text in utterance for utterance in said[:label]),
+                  f"Orca read the input's text before its label: {said}")
+            times = sum(utterance.count(text) for utterance in said)
+            check(times == 1, f"Orca read the input's text {times} times: {said}")
+
         # The focus starts on the assignment; Tab stops follow in the window's order.
-
-        since = tab_to(controls["Вход:"])
-        stop = heard(since, labelled("Вход:", TEXT), "the input's label and role")
-        heard(since, says("Текстът на рекламното послание"), "the input's description")
-        following = speech.utterances[stop + 1] if stop + 1 < len(speech.utterances) else ""
-        # The whole text, to its last character.
-        check(re.match(rf"{MESSAGE}(\W|$)", following), f"Orca read the input as {following!r}")
-
-        since = tab_to(controls["Започни"])
-        heard(since, labelled("Започни", BUTTON), "Start's label and role")
+        first = tab_to(source)
+        heard(first, labelled("Вход:", TEXT), "the input's label and role")
+        heard(first, says("Текстът на рекламното послание"), "the input's description")
+        heard(first, says("Enter натиска „Започни“"), "that Enter in the input presses Start")
+        since = tab_to(start)
+        visited_input(first, heard(since, labelled("Започни", BUTTON), "Start's label and role"),
+                      MESSAGE)
+        heard(since, says("Бутон по подразбиране"), "that Start is the default button")
+        # And so every time, Shift+Tab as Tab.
+        again = tab_to(source, SHIFT)
+        since = tab_to(start)
+        visited_input(again, heard(since, labelled("Започни", BUTTON), "Start's label"), MESSAGE)
         heard(since, says("Започва анимацията"), "Start's description")
 
-        entered = since = tab_to(output)
-        heard(since, labelled("Изход:", TEXT + ("read only",)), "the output's label and role")
-        described = heard(since, says(f"Цялото послание: {MESSAGE}"), "the whole message")
-        # Start, pressed from the bus, leaves the focus on the output box; the test follows the
-        # ticks on the bus.
-        act(controls["Започни"], "Press")
         seen = []
 
         def ticked():
@@ -245,9 +278,17 @@ def inside(program):
             if excerpt in CYCLE and (not seen or seen[-1] != excerpt):
                 seen.append(excerpt)
             return len(seen) > TICKS
+
+        entered = since = tab_to(output)
+        heard(since, labelled("Изход:", TEXT + ("read only",)), "the output's label and role")
+        described = heard(since, says(f"Цялото послание: {MESSAGE}"), "the whole message")
+        # Start, pressed from the bus, leaves the focus on the output box and says so once; the
+        # test follows the ticks on the bus.
+        act(start, "Press")
+        began = heard(described, says(STARTED), "that the animation started")
         wait_for(f"{TICKS} ticks", ticked)
 
-        since = tab_to(controls["Спри"])
+        since = tab_to(stop)
         left = heard(since, labelled("Спри", BUTTON), "Stop's label and role")
         heard(since, says("Спира анимацията"), "Stop's description")
         # Orca handles events in order: what it said of the ticks it said before leaving the box.
@@ -257,18 +298,68 @@ def inside(program):
         whole = [utterance for utterance in speech.utterances[entered:left]
                  if f"Цялото послание: {MESSAGE}" in utterance]
         check(len(whole) == 1, f"Orca spoke the whole message {len(whole)} times")
+        news = [utterance for utterance in speech.utterances[began:left] if STARTED in utterance]
+        check(len(news) == 1, f"Orca told {len(news)} times that the animation started")
+
+        since = len(speech.utterances)
+        press(SPACE)
+        stopped = heard(since, says(STOPPED), "that the animation stopped")
+        wait_for("both boxes empty", lambda: output.queryText().characterCount == 0
+                 and source.queryText().characterCount == 0)
 
         since = tab_to(speeds)
         heard(since, says("Скорост"), "the list's label")
         heard(since, lambda utterance: any(re.search(rf"\b{role}\b", utterance, re.I)
                                            for role in LIST), "the list's role")
-        heard(since, lambda utterance: re.match(r"100(\W|$)", utterance), "the current speed")
+        heard(since, lambda utterance: re.match(r"100 милисекунди(\W|$)", utterance),
+              "the current speed with its unit")
+        news = [utterance for utterance in speech.utterances[stopped:since] if STOPPED in utterance]
+        check(len(news) == 1, f"Orca told {len(news)} times that the animation stopped")
         # Orca 43 counts every item of the list, later Orca only those on the screen.
         every = speeds.childCount
         showing = sum(item.getState().contains(pyatspi.STATE_SHOWING) for item in speeds)
         count = every if orca_version() < 44 else showing
         check(every == 9, f"the list has {every} items")
         heard(since, says(f"1 of {count}"), "the current speed's place in the list")
+
+        # Back in the emptied input, Ctrl+Z brings the message back, and Orca says what came.
+        tab_to(assignment)
+        since = tab_to(source)
+        heard(since, says("Текстът на рекламното послание"), "the emptied input's description")
+        since = len(speech.utterances)
+        press(Z, CONTROL, ("Orca to say the message that came back", lambda: any(
+            MESSAGE in utterance for utterance in speech.utterances[since:])))
+        check(source.queryText().getText(0, -1) == MESSAGE, "Ctrl+Z did not bring the message back")
+        # What a paste puts in is heard too, in Orca's words for a whole clipboard: the message
+        # copied and pasted after itself.
+        for key, modifier, answer in [(A, CONTROL, "selected"), (C, CONTROL, "Copied"),
+                                      (END, None, "unselected")]:
+            since = len(speech.utterances)
+            press(key, modifier, (f"Orca to say {answer!r}", lambda: any(
+                answer in utterance for utterance in speech.utterances[since:])))
+        since = len(speech.utterances)
+        press(V, CONTROL, ("Orca to say what the paste put in", lambda: any(
+            "Pasted" in utterance or MESSAGE in utterance
+            for utterance in speech.utterances[since:])))
+        check(source.queryText().getText(0, -1) == MESSAGE * 2, "Ctrl+V did not paste the message")
+        # Return in the input presses Start, and Space on Start presses it again: the news once
+        # each time.
+        since = len(speech.utterances)
+        press(RETURN)
+        heard(since, says(STARTED), "that Return started the animation")
+        wait_for("ticks of the longer message",
+                 lambda: output.queryText().getText(0, -1) not in ("", *CYCLE))
+        pressed = tab_to(start)
+        heard(pressed, labelled("Започни", BUTTON), "Start's label")
+        news = [utterance for utterance in speech.utterances[since:pressed] if STARTED in utterance]
+        check(len(news) == 1, f"Orca told {len(news)} times that Return started the animation")
+        since = len(speech.utterances)
+        press(SPACE)
+        heard(since, says(STARTED), "that Space on Start started it again")
+        final = tab_to(output)
+        heard(final, labelled("Изход:", TEXT + ("read only",)), "the output's label")
+        news = [utterance for utterance in speech.utterances[since:final] if STARTED in utterance]
+        check(len(news) == 1, f"Orca told {len(news)} times that Space started the animation")
         return 0
     except Failure as failure:
         log.seek(0)

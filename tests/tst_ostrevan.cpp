@@ -1,9 +1,11 @@
+#include "bell.h"
 #include "openwindow.h"
 #include "ostrevan.h"
 #include "toolkittranslation.h"
 #include "utf8locale.h"
 #include "windowdriver.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -194,6 +196,8 @@ private slots:
     void keyboardAloneWorksTheWindow();
     void layoutHoldsAtTheScreensScale();
     void typingStopsAtTheLimit();
+    void aFullInputRefusesWithTheBell_data();
+    void aFullInputRefusesWithTheBell();
     void paste_data();
     void paste();
     void outputBoxIsNotEditable();
@@ -218,6 +222,8 @@ private slots:
     void enterPressesTheFocusedButton();
     void enterLeavesTheOtherControlsAlone_data();
     void enterLeavesTheOtherControlsAlone();
+    void enterInTheInputPressesStart_data();
+    void enterInTheInputPressesStart();
     void contextMenusAreLight_data();
     void contextMenusAreLight();
     void shiftF10OpensEitherBoxsMenu_data();
@@ -568,6 +574,11 @@ void TestOstrevan::speedList()
     for (int row = 0; row < ui.list->count(); ++row) {
         QCOMPARE(ui.list->item(row)->text(), speeds.at(row));
         QCOMPARE(ui.list->item(row)->data(Qt::UserRole), QVariant(0));
+        // Heard with its unit, shown without.
+        const QAccessibleInterface *item
+            = QAccessible::queryAccessibleInterface(ui.list)->child(row);
+        QVERIFY(item);
+        QCOMPARE(item->text(QAccessible::Name), speeds.at(row) + u" милисекунди"_s);
     }
     QCOMPARE(ui.list->selectionMode(), QAbstractItemView::SingleSelection);
 
@@ -720,6 +731,55 @@ void TestOstrevan::typingStopsAtTheLimit()
     // A combining accent joins the last letter and so adds no character.
     WindowDriver::type(ui.input, u"\u0301"_s);
     QCOMPARE(ui.input->text(), cyrillic + u"\u0301"_s);
+}
+
+void TestOstrevan::aFullInputRefusesWithTheBell_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("bells");
+
+    const QString full = u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯабвгд"_s;
+    const QString flag = u"\U0001F1E7\U0001F1EC"_s;
+    QTest::newRow("a 36th letter rings") << full << u"е"_s << QString() << full << 1;
+    QTest::newRow("a 36th emoji rings") << full << u"\U0001F600"_s << QString() << full << 1;
+    QTest::newRow("a 36th flag rings")
+        << (full.left(34) + flag) << flag << QString() << (full.left(34) + flag) << 1;
+    QTest::newRow("an accent that joins the last letter does not")
+        << full << u"\u0301"_s << QString() << (full + u"\u0301"_s) << 0;
+    QTest::newRow("the 35th letter does not") << full.left(34) << u"д"_s << QString() << full << 0;
+    QTest::newRow("a paste into a full box rings") << full << QString() << u"xyz"_s << full << 1;
+    // As a GTK entry does: what the box leaves out of a paste is refused as a typed character is.
+    QTest::newRow("a paste of which part fits rings for the rest")
+        << full.left(33) << QString() << u"xyz"_s << (full.left(33) + u"xy"_s) << 1;
+    QTest::newRow("a paste that fits whole does not")
+        << full.left(30) << QString() << u"xyz"_s << (full.left(30) + u"xyz"_s) << 0;
+}
+
+// The bell rings once for each refused edit, and never for one that was taken.
+void TestOstrevan::aFullInputRefusesWithTheBell()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    QFETCH(int, bells);
+
+    OPEN_WINDOW(window, ui);
+    auto *bell = window.findChild<Bell *>();
+    QVERIFY(bell);
+    ui.input->setText(before);
+    QSignalSpy rang(bell, &Bell::rang);
+    if (!typed.isEmpty()) {
+        WindowDriver::commit(ui.input, typed);
+    } else {
+        QApplication::clipboard()->setText(pasted);
+        QTest::keySequence(ui.input, QKeySequence::Paste);
+    }
+    QCOMPARE(ui.input->text(), after);
+    QCOMPARE(rang.count(), bells);
 }
 
 void TestOstrevan::paste_data()
@@ -1193,9 +1253,8 @@ void TestOstrevan::enterLeavesTheOtherControlsAlone_data()
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
 
-    const std::pair<const char *, QString> controls[] { { "input box", u"Text2(0)"_s },
-        { "output box", u"Text2(1)"_s }, { "speed list", u"List1"_s },
-        { "assignment box", u"Text1(0)"_s } };
+    const std::pair<const char *, QString> controls[] { { "output box", u"Text2(1)"_s },
+        { "speed list", u"List1"_s }, { "assignment box", u"Text1(0)"_s } };
     for (const auto &[what, name] : controls) {
         QTest::addRow("Return in the %s", what)
             << name << Qt::Key_Return << Qt::KeyboardModifiers();
@@ -1204,8 +1263,8 @@ void TestOstrevan::enterLeavesTheOtherControlsAlone_data()
     }
 }
 
-// Elsewhere the keys do what they did: a box ends its line, the list activates its speed, and
-// no button is pressed.
+// Elsewhere, but in the input, the keys do what they did: the output box ends its line, the list
+// activates its speed, and no button is pressed.
 void TestOstrevan::enterLeavesTheOtherControlsAlone()
 {
     QFETCH(QString, name);
@@ -1221,7 +1280,6 @@ void TestOstrevan::enterLeavesTheOtherControlsAlone()
     QVERIFY(control->hasFocus());
     QSignalSpy startClicks(ui.start, &QPushButton::clicked);
     QSignalSpy stopClicks(ui.stop, &QPushButton::clicked);
-    QSignalSpy inputLines(ui.input, &QLineEdit::returnPressed);
     QSignalSpy outputLines(ui.output, &OutputBox::returnPressed);
     QSignalSpy activated(ui.list, &QListWidget::activated);
     const QString assignment = ui.assignment->toPlainText();
@@ -1232,10 +1290,51 @@ void TestOstrevan::enterLeavesTheOtherControlsAlone()
     QCOMPARE(ui.input->text(), u"0123456789"_s);
     QCOMPARE(ui.list->currentRow(), 0);
     QCOMPARE(ui.assignment->toPlainText(), assignment);
-    QCOMPARE(inputLines.count(), control == ui.input ? 1 : 0);
     QCOMPARE(outputLines.count(), control == ui.output ? 1 : 0);
     QCOMPARE(activated.count(), control == ui.list ? 1 : 0);
     QVERIFY(control->hasFocus());
+}
+
+void TestOstrevan::enterInTheInputPressesStart_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers() << u"Скорост"_s;
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << u"Скорост"_s;
+    QTest::newRow("Return in an emptied input")
+        << Qt::Key_Return << Qt::KeyboardModifiers() << QString();
+}
+
+// Start is the window's default button: Return and Enter in the input press it once, through the
+// window system as a keyboard delivers them, and the focus stays in the input.
+void TestOstrevan::enterInTheInputPressesStart()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, message);
+
+    OPEN_WINDOW(window, ui);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(ui.start->isDefault());
+    QVERIFY(!ui.stop->isDefault());
+    ui.input->setFocus(Qt::TabFocusReason);
+    QVERIFY(ui.input->hasFocus());
+    ui.input->clear();
+    WindowDriver::type(ui.input, message);
+    QSignalSpy startClicks(ui.start, &QPushButton::clicked);
+    QSignalSpy stopClicks(ui.stop, &QPushButton::clicked);
+
+    QTest::keyClick(window.windowHandle(), key, modifiers);
+    QCOMPARE(startClicks.count(), 1);
+    QCOMPARE(stopClicks.count(), 0);
+    QVERIFY(ui.timer->isActive());
+    QCOMPARE(ui.input->text(), message);
+    QVERIFY(ui.input->hasFocus());
+    if (!message.isEmpty())
+        QCOMPARE(ticks(window, ui, 2), (QStringList { u"р"_s, u"оро"_s }));
 }
 
 enum class MenuTheme { DarkDesktop, DarkForMenus, DarkWhileTheMenuIsOpen };

@@ -19,6 +19,8 @@ from ownsession import act, check, find, main, wait_for, with_program
 # How long anything may take to happen before the test gives up on it.
 PATIENCE = 20.0
 SLOWEST = 8
+# Each speed is heard with its unit; the list shows the number alone.
+FASTEST_NAME, SLOWEST_NAME = "100 милисекунди", "900 милисекунди"
 
 
 def text(accessible):
@@ -52,12 +54,12 @@ def choose_the_slowest(frame, said):
     start = find(frame, pyatspi.ROLE_PUSH_BUTTON, "Започни")
     check(None not in (speeds, output, start), "the speed list, output box or Start is missing")
     names = [item.name for item in speeds]
-    check(names[SLOWEST] == "900", f"the list holds {names}")
+    check(names[SLOWEST] == SLOWEST_NAME, f"the list holds {names}")
 
     offers_selection = "Selection" in speeds.get_interfaces()
     if offers_selection:
         choice = speeds.querySelection()
-        check(choice.nSelectedChildren == 1 and choice.getSelectedChild(0).name == "100"
+        check(choice.nSelectedChildren == 1 and choice.getSelectedChild(0).name == FASTEST_NAME
               and choice.isChildSelected(0), "the list does not read back 100 as chosen")
         choose = choice.selectChild
         chosen = lambda: [choice.getSelectedChild(i).name for i in range(choice.nSelectedChildren)]
@@ -77,8 +79,8 @@ def choose_the_slowest(frame, said):
     act(start, "Press")
     fast = mean_tick(output)
     check(choose(SLOWEST), "choosing 900 was refused")
-    wait_for("900 alone selected", lambda: selected() == ["900"], PATIENCE)
-    check(chosen() == ["900"], f"the list reads back {chosen()} as chosen")
+    wait_for("900 alone selected", lambda: selected() == [SLOWEST_NAME], PATIENCE)
+    check(chosen() == [SLOWEST_NAME], f"the list reads back {chosen()} as chosen")
     wait_for("900 the focused item",
              lambda: speeds[SLOWEST].getState().contains(pyatspi.STATE_FOCUSED), PATIENCE)
     # The first change that comes now may still be one of the fast ticks.
@@ -95,7 +97,7 @@ def choose_the_slowest(frame, said):
         check(not choice.deselectChild(SLOWEST), "the speed list says 900 was unchosen")
         check(not choice.selectAll(), "the speed list says it chose every speed")
         check(not choice.deselectChild(0), "unchoosing 100, which is not chosen, succeeded")
-        check(selected() == ["900"] and chosen() == ["900"] and choice.isChildSelected(SLOWEST)
+        check(selected() == [SLOWEST_NAME] and chosen() == [SLOWEST_NAME] and choice.isChildSelected(SLOWEST)
               and not choice.isChildSelected(0),
               f"900 chosen no more: {selected()}, read back as {chosen()}")
     check(said() == "", f"the program printed: {said()!r}")

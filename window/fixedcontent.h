@@ -159,6 +159,8 @@ inline constexpr int listTabIndex = 7;
 inline constexpr std::array<QStringView, 9> speedItems { u"100", u"200", u"300", u"400", u"500",
     u"600", u"700", u"800", u"900" };
 inline constexpr int speedItemValue = 0;
+// What a screen reader says of each item, %1 being its text: the list shows the number alone.
+inline constexpr QStringView speedItemSpoken = u"%1 милисекунди";
 
 struct TextAreaContent {
     QStringView objectName;
@@ -204,16 +206,23 @@ inline constexpr int outputLabelIndex = 2;
 inline constexpr int listLabelIndex = 3;
 // %1 is the input's limit in characters.
 inline constexpr QStringView inputDescription
-    = u"Текстът на рекламното послание, до %1 знака. Всяка промяна започва анимацията отначало.";
+    = u"Текстът на рекламното послание, до %1 знака. Всяка промяна започва анимацията отначало. "
+      u"Enter натиска „Започни“.";
 // The output changes at every tick; its description holds the whole message, so that a listener
 // gets it without following the ticks. %1 is the message.
 inline constexpr QStringView outputDescription = u"Цялото послание: %1";
+// Start is the window's default button: Return and Enter in the input press it.
 inline constexpr std::array<QStringView, 2> buttonDescriptions {
-    u"Започва анимацията на текста от входа.",
+    u"Започва анимацията на текста от входа. Бутон по подразбиране: Enter във входа го натиска.",
     u"Спира анимацията и изчиства входа и изхода.",
 };
 inline constexpr QStringView listDescription
     = u"Времето между две стъпки на анимацията, в милисекунди.";
 inline constexpr QStringView assignmentName = u"Задание";
+// The news that a screen reader hears once per press of Start and Stop, and when the input
+// refuses a character because it is full (%1 is the limit).
+inline constexpr QStringView startedNews = u"Анимацията започна.";
+inline constexpr QStringView stoppedNews = u"Анимацията спря; входът и изходът са празни.";
+inline constexpr QStringView inputFullNews = u"Входът е пълен: до %1 знака.";
 
 } // namespace FixedContent

@@ -2,6 +2,8 @@
 
 #include "accessibletext.h"
 #include "accessibletree.h"
+#include "announcer.h"
+#include "bell.h"
 #include "commandbutton.h"
 #include "contextmenukey.h"
 #include "facestyle.h"
@@ -132,6 +134,7 @@ void Ostrevan::createControls()
         button->setAutoDefault(false);
         command1[i] = button;
     }
+    command1[FC::startIndex]->setDefault(true);
 
     list1 = new SpeedList(this);
     list1->setObjectName(FC::listObjectName.toString());
@@ -139,6 +142,7 @@ void Ostrevan::createControls()
     for (const QStringView speed : FC::speedItems) {
         auto *item = new QListWidgetItem(speed.toString(), list1);
         item->setData(Qt::UserRole, FC::speedItemValue);
+        item->setData(Qt::AccessibleTextRole, FC::speedItemSpoken.toString().arg(speed));
     }
     list1->setCurrentRow(-1);
 
@@ -169,6 +173,9 @@ void Ostrevan::createControls()
     timer1->setObjectName(FC::timerObjectName.toString());
     timer1->setTimerType(Qt::PreciseTimer);
     timer1->setInterval(FC::timerInitialIntervalMs);
+
+    announcer = new Announcer(this);
+    bell = new Bell(this);
 }
 
 // The window's colours are its own, not the desktop theme's: each widget gets every colour
@@ -250,7 +257,10 @@ void Ostrevan::connectHandlers()
     connect(inputBox, &QLineEdit::textChanged, this, [this] { Text2_Change(FC::inputIndex); });
     connect(outputBox, &OutputBox::textChanged, this, [this] { Text2_Change(FC::outputIndex); });
     connect(inputBox, &QLineEdit::textChanged, this, &Ostrevan::followMessage);
+    // Start is the window's default action: Return and Enter in the input press it.
+    connect(inputBox, &QLineEdit::returnPressed, command1[FC::startIndex], &QPushButton::click);
     connect(timer1, &QTimer::timeout, this, &Ostrevan::Timer1_Timer);
+    connect(inputBox, &QLineEdit::inputRejected, this, &Ostrevan::refuseInput);
 }
 
 void Ostrevan::Form_Load()
@@ -285,6 +295,7 @@ void Ostrevan::Command1_Click(int index)
         excerpts.ResetExcerpt(inputBox->text());
         if (!timer1->isActive())
             timer1->start();
+        announcer->announce(FC::startedNews.toString());
         break;
     case FC::stopIndex:
         // The timer stops first, so that no tick writes into the emptied output box.
@@ -297,10 +308,18 @@ void Ostrevan::Command1_Click(int index)
         inputBox->selectAll();
         inputBox->del();
         outputBox->setText(QString());
+        announcer->announce(FC::stoppedNews.toString());
         break;
     default:
         break;
     }
+}
+
+// A full input refuses a character as desktop programs do, with the bell, and tells a listener why.
+void Ostrevan::refuseInput()
+{
+    bell->ring();
+    announcer->announce(FC::inputFullNews.toString().arg(FC::inputMaxCharacters));
 }
 
 void Ostrevan::Text2_Change(int index)

@@ -6,6 +6,8 @@
 
 #include <array>
 
+class Announcer;
+class Bell;
 class InputBox;
 class QLabel;
 class QListWidget;
@@ -41,6 +43,7 @@ private:
     void nameForAssistiveTechnology();
     void followMessage();
     void ApplySpeed();
+    void refuseInput();
 
     QStyle *fixedStyle;
     std::array<QLabel *, 4> label1 {};
@@ -52,5 +55,7 @@ private:
     QListWidget *list1 = nullptr;
     std::array<QPlainTextEdit *, 2> text1 {};
     QTimer *timer1 = nullptr;
+    Announcer *announcer = nullptr;
+    Bell *bell = nullptr;
     ExcerptAnimator excerpts;
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+
+// Tells a screen reader a piece of news that no focused control speaks: that the animation
+// started, that the input is full. Where the toolkit can announce (Qt 6.8 and later) it does;
+// before that, the news is a notification, a zero-sized child that shows itself anew with the
+// news as its name, which a screen reader speaks as it comes up.
+class Announcer : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Announcer(QWidget *parent);
+
+    void announce(const QString &news);
+};
