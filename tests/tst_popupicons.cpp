@@ -51,8 +51,8 @@ const Desktop *chosenDesktop()
     return nullptr;
 }
 
-// A dark desktop's colours, as a theme sets them on the application when the desktop changes
-// its colour scheme while the program runs.
+// A dark desktop's colours, as KDE's platform theme sets them on the application when the
+// desktop changes its colour scheme while the program runs.
 QPalette darkPalette()
 {
     QPalette dark(QColor(49, 54, 59), QColor(32, 35, 38));
@@ -64,9 +64,9 @@ QPalette darkPalette()
     return dark;
 }
 
-// How an icon stands out from what it is drawn on: the pixels that drawing it changed, the
-// strongest contrast of one of them against the background under it, and the grey of its
-// darkest.
+// How an icon stands out from what it is drawn on: the pixels that drawing it changed, how many
+// of them reach 3 : 1 against the background under them, the strongest contrast of one, and the
+// grey of the darkest.
 struct IconInk {
     int pixels = 0;
     int readable = 0;
@@ -102,8 +102,8 @@ QImage shotOf(QMenu *menu)
 
 // The window's context menus under Plasma 6's platform theme, its colours and its icons, as
 // painted: every icon of an entry that can be chosen stands out from the menu's light background
-// at 3 : 1 or more. KDE's icon engine draws symbolic icons in the
-// application's text colour; were that the dark desktop's, they would be white on white.
+// at 3 : 1 or more. KDE's icon engine draws symbolic icons in the application's text colour;
+// were that the dark desktop's, they would be white on white.
 class TestPopupIcons : public QObject {
     Q_OBJECT
 
@@ -190,22 +190,18 @@ void TestPopupIcons::inspect(QMenu *menu)
     transparent.setDevicePixelRatio(menu->devicePixelRatio());
     transparent.fill(Qt::transparent);
     const QIcon blank(transparent);
-    const auto shots = [&] {
-        const QImage drawn = shotOf(menu);
-        QList<QIcon> icons;
-        for (QAction *action : std::as_const(withIcons)) {
-            icons << action->icon();
-            action->setIcon(blank);
-        }
-        const QImage under = shotOf(menu);
-        for (qsizetype i = 0; i < withIcons.size(); ++i)
-            withIcons[i]->setIcon(icons[i]);
-        return std::pair { drawn, under };
-    };
+    menu->setActiveAction(nullptr);
+    const QImage drawn = shotOf(menu);
+    QList<QIcon> icons;
+    for (QAction *action : std::as_const(withIcons)) {
+        icons << action->icon();
+        action->setIcon(blank);
+    }
+    const QImage under = shotOf(menu);
+    for (qsizetype i = 0; i < withIcons.size(); ++i)
+        withIcons[i]->setIcon(icons[i]);
 
     const qreal scale = menu->devicePixelRatio();
-    menu->setActiveAction(nullptr);
-    const auto [drawn, under] = shots();
     for (QAction *action : std::as_const(withIcons)) {
         const QRect logical = menu->actionGeometry(action);
         const QRect item((QRectF(logical).topLeft() * scale).toPoint(),
