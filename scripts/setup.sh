@@ -10,15 +10,36 @@ COMMAND_NAME="./$(basename "$0")"
 source "$PROJECT_DIR/scripts/display.sh"
 
 # A line of a list is a package name, optionally followed by "without-recommends" where the
-# package's recommendations are not wanted.
+# package's recommendations are not wanted, and by "if-known OTHER" where the package is wanted
+# only on releases whose archive holds the package OTHER (what apt-cache knows): a package that
+# one release has in the version a test needs and another in an older one, or not at all.
 read_package_lists() {
     local list
     for list in build ${PACKAGE_LISTS:-}; do
         grep -v '^[[:space:]]*\(#\|$\)' "$PROJECT_DIR/scripts/packages/$list.txt"
     done
 }
-mapfile -t REQUIRED_PACKAGES < <(read_package_lists | awk '{print $1}' | sort -u)
-mapfile -t WITHOUT_RECOMMENDS < <(read_package_lists | awk '$2 == "without-recommends" {print $1}' | sort -u)
+
+# The lines that this machine's release wants, with their conditions met and removed.
+wanted_package_lines() {
+    local name options
+    while read -r name options; do
+        if [[ " $options " =~ \ if-known\ ([^ ]+) ]]; then
+            apt-cache show --no-all-versions "${BASH_REMATCH[1]}" >/dev/null 2>&1 || continue
+        fi
+        echo "$name $options"
+    done < <(read_package_lists)
+}
+
+# Sets REQUIRED_PACKAGES and WITHOUT_RECOMMENDS; again after apt-get update, which may let apt
+# know a package that a condition names.
+choose_packages() {
+    local lines
+    lines="$(wanted_package_lines)"
+    mapfile -t REQUIRED_PACKAGES < <(awk '{print $1}' <<<"$lines" | sort -u)
+    mapfile -t WITHOUT_RECOMMENDS < <(awk '/ without-recommends( |$)/ {print $1}' <<<"$lines" | sort -u)
+}
+choose_packages
 
 missing_packages() {
     local package
@@ -176,6 +197,9 @@ install_missing() {
     echo "Installing what Ostrevan needs: ${missing[*]}"
     echo "Reading the package lists..."
     "${APT[@]}" -qq update
+    choose_packages
+    mapfile -t missing < <(missing_packages)
+    [ "${#missing[@]}" -eq 0 ] && return 0
     # What it is about to cost, from what is missing here.
     describe_plan "${missing[@]}"
     split_by_recommends "${missing[@]}"

@@ -1,4 +1,5 @@
 #include "bell.h"
+#include "contrast.h"
 #include "openwindow.h"
 #include "ostrevan.h"
 #include "toolkittranslation.h"
@@ -68,23 +69,6 @@ protected:
         return false;
     }
 };
-
-// WCAG's relative luminance and contrast ratio.
-double luminance(const QColor &colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
-        + 0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double first = luminance(a);
-    const double second = luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
 
 // The colour that covers most of a picture: the background of a control.
 QColor dominantColour(const QImage &image)
