@@ -2,6 +2,7 @@
 
 #include "accessibletext.h"
 #include "accessibletree.h"
+#include "colouremojiinput.h"
 #include "commandbutton.h"
 #include "facestyle.h"
 #include "fixedcontent.h"
@@ -105,6 +106,7 @@ void Ostrevan::createControls()
     inputBox->setAlignment(Qt::AlignCenter);
     inputBox->setReadOnly(input.readOnly);
     inputBox->setValidator(new InputLimitValidator(FC::inputMaxCharacters, inputBox));
+    new ColourEmojiInput(inputBox);
     // Always read-only and centred, as the form has it.
     static_assert(FC::lineBoxes[FC::outputIndex].readOnly);
     outputBox = new OutputBox(this);
