@@ -70,10 +70,18 @@ QString ColourEmoji::family() const
         // programs follow it.
         const QString family = QFontInfo(QFont(QStringLiteral("emoji"))).family();
         foundFamily = paintsInColour(family) ? family : QString();
-        if (!foundFamily->isEmpty())
-            rawFont = QRawFont::fromFont(alone(*foundFamily, QFont()));
     }
     return *foundFamily;
+}
+
+QFont ColourEmoji::colourFont(const QFont &textFont) const
+{
+    const QFont font = alone(*foundFamily, textFont);
+    if (!rawFont.isValid() || font != heldFont) {
+        heldFont = font;
+        rawFont = QRawFont::fromFont(heldFont);
+    }
+    return heldFont;
 }
 
 bool ColourEmoji::asksForEmoji(QStringView character)
@@ -105,7 +113,7 @@ QList<QTextLayout::FormatRange> ColourEmoji::formats(QStringView text, const QFo
     if (!holdsAnyAskingForEmoji(text) || family().isEmpty())
         return runs;
     QTextCharFormat inColour;
-    inColour.setFont(alone(*foundFamily, textFont));
+    inColour.setFont(colourFont(textFont));
     qsizetype begin = 0;
     for (const qsizetype end : Graphemes::ends(text)) {
         const QStringView character = text.sliced(begin, end - begin);

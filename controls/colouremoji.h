@@ -36,8 +36,14 @@ public:
 
 private:
     bool drawsWhole(QStringView character) const;
+    // The colour font at the text font's size.
+    QFont colourFont(const QFont &textFont) const;
 
     // Found when first needed.
     mutable std::optional<QString> foundFamily;
+    // Held, so that the toolkit keeps the font loaded, with the pictures it has decoded, between
+    // two layouts: it lets a font go once no layout uses it, and each of its pictures is a PNG to
+    // decode again.
+    mutable QFont heldFont;
     mutable QRawFont rawFont;
 };

@@ -24,8 +24,9 @@ void ColourEmojiInput::update()
     if (composing || box->echoMode() != QLineEdit::Normal)
         return;
     const QList<QTextLayout::FormatRange> formats = colourEmoji.formats(box->text(), box->font());
-    // An unchanged text with no runs before or after needs no new layout.
-    if (formats.isEmpty() && given.isEmpty())
+    // The line edit keeps its formats through a change of its text: where the runs stay where
+    // they were, it needs no second layout.
+    if (formats == given)
         return;
     give(formats);
 }
