@@ -117,8 +117,16 @@ struct Boxes {
 
     QList<Drawn> inInput(const QString &text)
     {
+        return drawnAlone(text, input->font(), formatsInInput(text));
+    }
+
+    // Emptied first, the line edit lays the text out once without formats, in its own fonts,
+    // and once with those it is then given.
+    QList<QTextLayout::FormatRange> formatsInInput(const QString &text)
+    {
+        input->clear();
         input->setText(text);
-        return drawnAlone(text, input->font(), ColourEmojiInput::formatsOf(input));
+        return ColourEmojiInput::formatsOf(input);
     }
 };
 
@@ -169,8 +177,10 @@ public:
 
 private slots:
     void initTestCase();
-    void everySequenceIsOnePicture_data();
-    void everySequenceIsOnePicture();
+    void outputBoxDrawsEverySequenceWhole_data();
+    void outputBoxDrawsEverySequenceWhole();
+    void inputBoxDrawsEverySequenceWhole_data();
+    void inputBoxDrawsEverySequenceWhole();
     void textPresentationStaysWithTheToolkit_data();
     void textPresentationStaysWithTheToolkit();
     void withoutAColourFontNothingChanges();
@@ -180,6 +190,9 @@ private slots:
     void cleanupTestCase();
 
 private:
+    void addEverySequence();
+    void checkOnePicture(const QList<Drawn> &drawnByBox, const char *box);
+
     QList<Entry> entries;
     QFont font;
     QString colourFamily;
@@ -204,51 +217,91 @@ void TestColourEmoji::initTestCase()
     boxes = std::make_unique<Boxes>(font);
 }
 
-// Every fully-qualified sequence of the list that the colour font itself draws as one picture.
-void TestColourEmoji::everySequenceIsOnePicture_data()
+// Every fully-qualified sequence of the list.
+void TestColourEmoji::addEverySequence()
 {
     QTest::addColumn<QString>("sequence");
+    QTest::addColumn<QString>("version");
     if (colourFamily.isEmpty())
         QSKIP("No colour emoji font is installed (package fonts-noto-color-emoji): no sequence "
               "can be drawn as a picture.");
-    QFont alone(font);
-    alone.setFamilies({ colourFamily });
-    alone.setStyleStrategy(QFont::NoFontMerging);
-    const QRawFont raw = QRawFont::fromFont(alone);
     QSet<QString> names;
     for (const Entry &entry : std::as_const(entries)) {
         if (entry.status != u"fully-qualified"_s)
             continue;
-        const QList<Drawn> reference = drawnAlone(entry.sequence, alone);
-        if (reference.size() != 1 || reference.first().glyphs != 1) {
-            const QList<uint> codePoints = entry.sequence.toUcs4();
-            const bool lacksOne
-                = std::any_of(codePoints.begin(), codePoints.end(), [&raw](uint codePoint) {
-                      return codePoint != 0xFE0F && !raw.supportsCharacter(codePoint);
-                  });
-            leftOut[lacksOne ? u"the font lacks one of its code points"_s
-                             : u"the font draws it as several pictures"_s]
-                .insert(u"E"_s + entry.version);
-            ++leftOutCount;
-            continue;
-        }
         QString name = entry.name;
         if (names.contains(name))
             name += u", listed again"_s;
         names.insert(name);
-        QTest::newRow(qPrintable(name)) << entry.sequence;
-        ++checked;
+        QTest::newRow(qPrintable(name)) << entry.sequence << entry.version;
     }
 }
 
-void TestColourEmoji::everySequenceIsOnePicture()
+// Drawn other than as one picture of the colour font, a sequence is left out where the font
+// itself, alone, does not draw it as one picture either: it lacks a code point of it, or it is
+// newer than the font. Each picture is decoded afresh at each layout, so a box's layout is the
+// whole check where it holds.
+void TestColourEmoji::checkOnePicture(const QList<Drawn> &drawnByBox, const char *box)
 {
     QFETCH(QString, sequence);
-    const QList<Drawn> picture { { colourFamily, 1 } };
-    const QList<Drawn> output = boxes->inOutput(sequence);
-    QVERIFY2(output == picture, qPrintable(u"the output box draws "_s + describe(output)));
-    const QList<Drawn> input = boxes->inInput(sequence);
-    QVERIFY2(input == picture, qPrintable(u"the input box draws "_s + describe(input)));
+    QFETCH(QString, version);
+    const bool isOutput = qstrcmp(box, "output") == 0;
+    if (drawnByBox == QList<Drawn> { { colourFamily, 1 } }) {
+        checked += isOutput ? 1 : 0;
+        return;
+    }
+    QFont alone(font);
+    alone.setFamilies({ colourFamily });
+    alone.setStyleStrategy(QFont::NoFontMerging);
+    const QList<Drawn> byTheFont = drawnAlone(sequence, alone);
+    if (byTheFont.size() == 1 && byTheFont.first().glyphs == 1) {
+        QFAIL(qPrintable(u"the %1 box draws "_s.arg(QLatin1StringView(box)) + describe(drawnByBox)
+            + u", where the colour font draws one picture"_s));
+    }
+    const QRawFont raw = QRawFont::fromFont(alone);
+    const QList<uint> codePoints = sequence.toUcs4();
+    const bool lacksOne = std::any_of(codePoints.begin(), codePoints.end(), [&raw](uint codePoint) {
+        return codePoint != 0xFE0F && !raw.supportsCharacter(codePoint);
+    });
+    const QString reason = lacksOne ? u"the font lacks one of its code points"_s
+                                    : u"the font draws it as several pictures"_s;
+    if (isOutput) {
+        leftOut[reason].insert(u"E"_s + version);
+        ++leftOutCount;
+    }
+    QSKIP(qPrintable(u"Left out: "_s + reason));
+}
+
+void TestColourEmoji::outputBoxDrawsEverySequenceWhole_data()
+{
+    addEverySequence();
+}
+
+void TestColourEmoji::outputBoxDrawsEverySequenceWhole()
+{
+    QFETCH(QString, sequence);
+    checkOnePicture(boxes->inOutput(sequence), "output");
+}
+
+void TestColourEmoji::inputBoxDrawsEverySequenceWhole_data()
+{
+    addEverySequence();
+}
+
+// The line edit's layout is its own; what it lays out is its text with the formats it was
+// given. One run of the colour font alone over the whole sequence is what the output box shapes
+// into one picture.
+void TestColourEmoji::inputBoxDrawsEverySequenceWhole()
+{
+    QFETCH(QString, sequence);
+    const QList<QTextLayout::FormatRange> formats = boxes->formatsInInput(sequence);
+    const bool wholeInColour = formats.size() == 1 && formats.first().start == 0
+        && formats.first().length == sequence.size()
+        && formats.first().format.font().families() == QStringList { colourFamily }
+        && formats.first().format.font().styleStrategy() & QFont::NoFontMerging;
+    checkOnePicture(wholeInColour ? QList<Drawn> { { colourFamily, 1 } }
+                                  : drawnAlone(sequence, boxes->input->font(), formats),
+        "input");
 }
 
 // A character whose default presentation is text, written without U+FE0F, is drawn by the font
@@ -299,10 +352,11 @@ void TestColourEmoji::withoutAColourFontNothingChanges()
 {
     if (!colourFamily.isEmpty())
         QSKIP("A colour emoji font is installed; the test run without one checks this.");
+    const ColourEmoji colourEmoji;
     for (const Entry &entry : std::as_const(entries)) {
         if (entry.status != u"fully-qualified"_s)
             continue;
-        QVERIFY(ColourEmoji().formats(entry.sequence, font).isEmpty());
+        QVERIFY(colourEmoji.formats(entry.sequence, font).isEmpty());
         const QList<Drawn> toolkit = drawnAlone(entry.sequence, font);
         QCOMPARE(boxes->inOutput(entry.sequence), toolkit);
         QCOMPARE(boxes->inInput(entry.sequence), toolkit);
@@ -394,7 +448,8 @@ void TestColourEmoji::cleanupTestCase()
 {
     if (checked + leftOutCount == 0)
         return;
-    qInfo("%s: %d fully-qualified sequences checked, each one picture in both boxes; %d left out",
+    qInfo("%s: %d fully-qualified sequences checked, each one picture in the output box; %d "
+          "left out",
         qPrintable(colourFamily), checked, leftOutCount);
     for (auto reason = leftOut.cbegin(); reason != leftOut.cend(); ++reason) {
         QStringList versions = reason.value().values();
