@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QGlyphRun>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -184,6 +185,8 @@ private slots:
     void textPresentationStaysWithTheToolkit_data();
     void textPresentationStaysWithTheToolkit();
     void withoutAColourFontNothingChanges();
+    void theInputBoxKeepsItsStateThroughTheRuns();
+    void anInputMethodComposesUndisturbed();
     void theWindowShowsEachKindWhole_data();
     void theWindowShowsEachKindWhole();
     void everyTickShowsWholePictures();
@@ -361,6 +364,67 @@ void TestColourEmoji::withoutAColourFontNothingChanges()
         QCOMPARE(boxes->inOutput(entry.sequence), toolkit);
         QCOMPARE(boxes->inInput(entry.sequence), toolkit);
     }
+}
+
+// The runs come to the line edit as an input method's event that composes nothing: its text,
+// cursor, selection and undo history stay as they were, and a new font brings new runs.
+void TestColourEmoji::theInputBoxKeepsItsStateThroughTheRuns()
+{
+    if (colourFamily.isEmpty())
+        QSKIP("No colour emoji font is installed (package fonts-noto-color-emoji).");
+    QLineEdit input;
+    input.setFont(font);
+    auto *runs = new ColourEmojiInput(&input);
+    const QString text = u"a\U0001F44D\U0001F3FDb"_s;
+    input.setText(text);
+    WindowDriver::type(&input, u"\U0001F600"_s);
+    input.setSelection(1, 4);
+    // The toned thumb and the face, with the letter between them.
+    QCOMPARE(runs->formats().size(), 2);
+    QCOMPARE(runs->formats().at(0).start, 1);
+    QCOMPARE(runs->formats().at(0).length, 4);
+    QCOMPARE(runs->formats().at(1).start, 6);
+    QCOMPARE(runs->formats().at(1).length, 2);
+
+    QFont larger(font);
+    larger.setPointSize(font.pointSize() * 2);
+    input.setFont(larger);
+    QTRY_COMPARE(runs->formats().first().format.font().pointSize(), larger.pointSize());
+    QCOMPARE(input.text(), text + u"\U0001F600"_s);
+    QCOMPARE(input.selectionStart(), 1);
+    QCOMPARE(input.selectedText(), text.mid(1, 4));
+    QCOMPARE(input.cursorPosition(), 5);
+    input.undo();
+    QCOMPARE(input.text(), text);
+    QCOMPARE(runs->formats().size(), 1);
+    QCOMPARE(runs->formats().first().length, 4);
+}
+
+// While an input method composes, its own formats stand and the text is left alone; its commit
+// brings the runs back, over the committed text too.
+void TestColourEmoji::anInputMethodComposesUndisturbed()
+{
+    if (colourFamily.isEmpty())
+        QSKIP("No colour emoji font is installed (package fonts-noto-color-emoji).");
+    QLineEdit input;
+    input.setFont(font);
+    auto *runs = new ColourEmojiInput(&input);
+    input.setText(u"\U0001F600"_s);
+    QCOMPARE(runs->formats().size(), 1);
+
+    QInputMethodEvent composing(u"thu"_s, {});
+    QCoreApplication::sendEvent(&input, &composing);
+    QCoreApplication::processEvents();
+    QVERIFY(runs->formats().isEmpty());
+    QCOMPARE(input.text(), u"\U0001F600"_s);
+    QCOMPARE(input.inputMethodQuery(Qt::ImSurroundingText).toString(), u"\U0001F600"_s);
+
+    QInputMethodEvent committed;
+    committed.setCommitString(u"\U0001F44D\U0001F3FD"_s);
+    QCoreApplication::sendEvent(&input, &committed);
+    QCOMPARE(input.text(), u"\U0001F600\U0001F44D\U0001F3FD"_s);
+    QTRY_COMPARE(runs->formats().size(), 1);
+    QCOMPARE(runs->formats().first().length, 6);
 }
 
 void TestColourEmoji::theWindowShowsEachKindWhole_data()
