@@ -16,8 +16,12 @@ namespace {
 constexpr uint emojiSelector = 0xFE0F;
 constexpr uint textSelector = 0xFE0E;
 
+// ASCII never asks (digits, '#' and '*' are emoji only with U+FE0F), and a text of it needs no
+// emoji data loaded.
 bool mayAskForEmoji(uint codePoint)
 {
+    if (codePoint < 0x80)
+        return false;
     return codePoint == emojiSelector || u_hasBinaryProperty(codePoint, UCHAR_EMOJI_PRESENTATION)
         || u_hasBinaryProperty(codePoint, UCHAR_EMOJI_MODIFIER);
 }
