@@ -1,6 +1,7 @@
 #include "accessibletext.h"
 
 #include "accessibleoutputbox.h"
+#include "colouremojiinput.h"
 #include "outputbox.h"
 
 #include <QFontInfo>
@@ -257,6 +258,7 @@ void AccessibleLineBox::layOut(QTextLayout &layout, QPointF &origin) const
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout.setText(shown);
     layout.setFont(edit->font());
+    layout.setFormats(ColourEmojiInput::formatsOf(edit));
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     layout.beginLayout();

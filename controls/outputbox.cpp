@@ -343,6 +343,7 @@ void OutputBox::layOut(QTextLayout &layout, QPointF &origin) const
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout.setText(shown);
     layout.setFont(font());
+    layout.setFormats(colourEmoji.formats(shown, font()));
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     layout.beginLayout();

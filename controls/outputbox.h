@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colouremoji.h"
 #include "excerptpaintcache.h"
 
 #include <QWidget>
@@ -71,8 +72,9 @@ public:
     QSize minimumSizeHint() const override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-    // The excerpt laid out on one line, and where the box places the line's origin: what the
-    // box paints, and where the mouse and assistive technology find its characters.
+    // The excerpt laid out on one line, its emoji in the colour emoji font (ColourEmoji), and
+    // where the box places the line's origin: what the box paints, and where the mouse and
+    // assistive technology find its characters.
     void layOut(QTextLayout &layout, QPointF &origin) const;
 
     // The box keeps a picture of each excerpt it paints (ExcerptPaintCache); without them it
@@ -139,4 +141,5 @@ private:
     std::optional<quint64> doubleClickTimestamp;
     bool keepsPictures = true;
     ExcerptPaintCache paintCache;
+    ColourEmoji colourEmoji;
 };

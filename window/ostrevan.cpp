@@ -4,6 +4,7 @@
 #include "accessibletree.h"
 #include "announcer.h"
 #include "bell.h"
+#include "colouremojiinput.h"
 #include "commandbutton.h"
 #include "contextmenukey.h"
 #include "facestyle.h"
@@ -108,6 +109,7 @@ void Ostrevan::createControls()
     inputBox->setAlignment(Qt::AlignCenter);
     inputBox->setReadOnly(input.readOnly);
     ContextMenuKey::install(inputBox);
+    new ColourEmojiInput(inputBox);
     // Always read-only and centred, as the form has it.
     static_assert(FC::lineBoxes[FC::outputIndex].readOnly);
     outputBox = new OutputBox(this);
