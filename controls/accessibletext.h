@@ -5,6 +5,8 @@
 #include <QAccessibleWidget>
 #include <QTextLayout>
 
+#include <algorithm>
+
 class QLineEdit;
 class QPlainTextEdit;
 class QTextLayout;
@@ -75,13 +77,22 @@ public:
         if (selectionIndex == 0)
             box()->deselect();
     }
+    // Any offsets, from anyone: both ends are brought into the text first, so that neither the
+    // length between them nor the box's own start + length can overflow.
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
-        if (selectionIndex == 0)
-            box()->setSelection(startOffset, endOffset - startOffset);
+        if (selectionIndex != 0)
+            return;
+        const int length = characterCount();
+        startOffset = std::clamp(startOffset, 0, length);
+        endOffset = std::clamp(endOffset, 0, length);
+        box()->setSelection(startOffset, endOffset - startOffset);
     }
     int cursorPosition() const override { return box()->cursorPosition(); }
-    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+    void setCursorPosition(int position) override
+    {
+        box()->setCursorPosition(std::clamp(position, 0, characterCount()));
+    }
 
     QRect characterRect(int offset) const override
     {
