@@ -1,5 +1,7 @@
 #include "accessiblebusguard.h"
 
+#include "accessibletext.h"
+
 #include <QAccessibleInterface>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -214,12 +216,22 @@ bool AccessibleBusGuard::handleMessage(
         connection.send(*reply);
         return true;
     }
-    if (!narrowed)
-        return bridge->handleMessage(message, connection);
     // The bridge replies to the message it is given, with the arguments it finds in it.
     QDBusMessage within = message;
-    within.setArguments(arguments);
-    return bridge->handleMessage(within, connection);
+    if (narrowed)
+        within.setArguments(arguments);
+    HoldsLayout *held = nullptr;
+    if (message.member() == u"GetRangeExtents") {
+        QAccessibleInterface *accessible = accessibleAt(message.path());
+        if (accessible && accessible->textInterface())
+            held = dynamic_cast<HoldsLayout *>(accessible->textInterface());
+    }
+    if (held)
+        held->holdLayout(true);
+    const bool answered = bridge->handleMessage(within, connection);
+    if (held)
+        held->holdLayout(false);
+    return answered;
 }
 
 std::optional<QDBusMessage> AccessibleBusGuard::ownReply(

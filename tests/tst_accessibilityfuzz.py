@@ -339,9 +339,11 @@ def inside(program):
             time.sleep(0.02)
 
         fuzz = Fuzz(bus, objects, rng, restart)
-        fuzz.edges()
-        fuzz.malformed()
-        fuzz.random(RANDOM_CALLS)
+        phases = []
+        for phase in (fuzz.edges, fuzz.malformed, lambda: fuzz.random(RANDOM_CALLS)):
+            before = bus.calls
+            phase()
+            phases.append(bus.calls - before)
 
         check(app.poll() is None, f"the program ended ({app.returncode})")
         restart()
@@ -351,8 +353,9 @@ def inside(program):
                   if any(mark in line for mark in SANITIZER_REPORTS)]
         check(not report, "a sanitizer report:\n" + "\n".join(report))
         slowest, what = bus.slowest
-        print(f"{bus.calls} calls on {len(objects)} objects in {time.monotonic() - started:.1f} s,"
-              f" seed {SEED}; the slowest, {slowest * 1000:.0f} ms: {what}")
+        print(f"{bus.calls} calls on {len(objects)} objects in {time.monotonic() - started:.1f} s "
+              f"({phases[0]} with edge values, {phases[1]} malformed, {phases[2]} random, seed "
+              f"{SEED}); the slowest, {slowest * 1000:.0f} ms: {what}")
         return 0
     except Failure as failure:
         sys.stderr.write(f"FAIL (seed {SEED}): {failure}\n{said()[-20000:]}")
