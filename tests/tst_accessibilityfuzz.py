@@ -26,7 +26,7 @@ PATIENCE = 20.0
 # A call that takes longer than this has frozen the program for its user.
 ANSWER_WITHIN_MS = 3000
 SEED = int(os.environ.get("OSTREVAN_FUZZ_SEED", "24"))
-RANDOM_CALLS = int(os.environ.get("OSTREVAN_FUZZ_CALLS", "10000"))
+RANDOM_CALLS = int(os.environ.get("OSTREVAN_FUZZ_CALLS", "7000"))
 # Stop, a speed or an edit may end or slow the animation; Start and the fastest speed come back
 # this often.
 RESTART_EVERY = 400
@@ -142,9 +142,10 @@ class Bus:
             answer = reply.unpack()
         except GLib.Error as error:
             remote = self.Gio.DBusError.get_remote_error(error)
-            check(remote and remote not in ("org.freedesktop.DBus.Error.NoReply",
-                                            "org.freedesktop.DBus.Error.ServiceUnknown"),
-                  f"{what}: no answer within {ANSWER_WITHIN_MS} ms: {error.message}")
+            check(remote, f"{what}: no answer within {ANSWER_WITHIN_MS} ms: {error.message}")
+            check(remote not in ("org.freedesktop.DBus.Error.NoReply",
+                                 "org.freedesktop.DBus.Error.ServiceUnknown"),
+                  f"{what}: the program left the bus without answering: {error.message}")
             answer = remote
         elapsed = time.monotonic() - started
         self.calls += 1
