@@ -453,10 +453,11 @@ QRect AccessibleTextArea::characterRect(int offset) const
 
 int AccessibleTextArea::offsetAtPoint(const QPoint &point) const
 {
-    const QPoint inViewport = area()->viewport()->mapFromGlobal(point);
-    if (!area()->viewport()->rect().contains(inViewport))
+    // In floating point: a point from outside may lie anywhere in the integers' range.
+    const QPointF inViewport = area()->viewport()->mapFromGlobal(QPointF(point));
+    if (!QRectF(area()->viewport()->rect()).contains(inViewport))
         return -1;
-    return area()->cursorForPosition(inViewport).position();
+    return area()->cursorForPosition(inViewport.toPoint()).position();
 }
 
 void AccessibleTextArea::scrollToSubstring(int startIndex, int endIndex)

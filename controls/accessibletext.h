@@ -5,6 +5,10 @@
 #include <QAccessibleWidget>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+
 class QLineEdit;
 class QPlainTextEdit;
 class QTextLayout;
@@ -51,9 +55,20 @@ private:
     QList<int> cuts(const QString &text, QAccessible::TextBoundaryType boundaryType) const;
 };
 
+// Qt's accessibility bridge asks the rectangle of every offset of a range one by one, within one
+// call, and each answer would lay the text out afresh (for colour emoji, milliseconds each).
+// While its caller holds it, a box lays its text out once; nothing can change the box meanwhile.
+class HoldsLayout {
+public:
+    virtual void holdLayout(bool hold) = 0;
+
+protected:
+    ~HoldsLayout() = default;
+};
+
 // The selection, the cursor and the painted characters of a box of one line, for either kind the
 // window has: Qt's line edit (the input) and the output box, which offer the same calls for them.
-template <typename Box> class AccessibleLine : public AccessibleTextBox {
+template <typename Box> class AccessibleLine : public AccessibleTextBox, public HoldsLayout {
 public:
     explicit AccessibleLine(Box *box) : AccessibleTextBox(box, QAccessible::EditableText) { }
 
@@ -75,23 +90,36 @@ public:
         if (selectionIndex == 0)
             box()->deselect();
     }
+    // Any offsets, from anyone: both ends are brought into the text first, so that neither the
+    // length between them nor the box's own start + length can overflow.
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
-        if (selectionIndex == 0)
-            box()->setSelection(startOffset, endOffset - startOffset);
+        if (selectionIndex != 0)
+            return;
+        const int length = characterCount();
+        startOffset = std::clamp(startOffset, 0, length);
+        endOffset = std::clamp(endOffset, 0, length);
+        box()->setSelection(startOffset, endOffset - startOffset);
     }
     int cursorPosition() const override { return box()->cursorPosition(); }
-    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+    void setCursorPosition(int position) override
+    {
+        box()->setCursorPosition(std::clamp(position, 0, characterCount()));
+    }
 
     QRect characterRect(int offset) const override
     {
         if (offset < 0 || offset > characterCount())
             return {};
-        QTextLayout layout;
-        QPointF origin;
-        layOut(layout, origin);
-        return PaintedLine::characterBox(layout, origin, offset)
+        std::optional<Laid> fresh;
+        const Laid &laid = holding ? heldLayout() : fresh.emplace(laidOut());
+        return PaintedLine::characterBox(*laid.layout, laid.origin, offset)
             .translated(box()->mapToGlobal(QPoint(0, 0)));
+    }
+    void holdLayout(bool hold) override
+    {
+        holding = hold;
+        held.reset();
     }
     int offsetAtPoint(const QPoint &point) const override
     {
@@ -108,6 +136,27 @@ protected:
     virtual void layOut(QTextLayout &layout, QPointF &origin) const = 0;
     QList<int> lineStarts() const override { return { 0 }; }
     QList<int> paragraphStarts() const override { return { 0 }; }
+
+private:
+    struct Laid {
+        std::unique_ptr<QTextLayout> layout = std::make_unique<QTextLayout>();
+        QPointF origin;
+    };
+    Laid laidOut() const
+    {
+        Laid laid;
+        layOut(*laid.layout, laid.origin);
+        return laid;
+    }
+    const Laid &heldLayout() const
+    {
+        if (!held)
+            held = laidOut();
+        return *held;
+    }
+
+    bool holding = false;
+    mutable std::optional<Laid> held;
 };
 
 // A single-line box whose text Qt's line edit paints: the input box.

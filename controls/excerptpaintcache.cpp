@@ -22,9 +22,14 @@ bool ExcerptPaintCache::fitsDevice(const QPainter &painter, qreal devicePixelRat
         && device.dy() == std::round(device.dy());
 }
 
+QSize ExcerptPaintCache::pictureSize() const
+{
+    return current.size * current.devicePixelRatio;
+}
+
 qint64 ExcerptPaintCache::pictureBytes() const
 {
-    const QSize pixels = current.size * current.devicePixelRatio;
+    const QSize pixels = pictureSize();
     return qint64(pixels.width()) * pixels.height() * 4;
 }
 
@@ -44,7 +49,8 @@ void ExcerptPaintCache::paint(
     // beneath the box, which a picture does not hold.
     const bool plainBackground = look.background.style() == Qt::NoBrush
         || (look.background.style() == Qt::SolidPattern && look.background.isOpaque());
-    if (!plainBackground || pictureBytes() > maxBytes || look.size.isEmpty()
+    // A box less than one device pixel across or down has no picture to keep.
+    if (!plainBackground || pictureSize().isEmpty() || pictureBytes() > maxBytes
         || !fitsDevice(painter, look.devicePixelRatio)) {
         paintBox(painter);
         return;
@@ -64,7 +70,7 @@ void ExcerptPaintCache::paint(
 
 QPixmap ExcerptPaintCache::paintPicture(const Paint &paintBox) const
 {
-    QPixmap pixmap(current.size * current.devicePixelRatio);
+    QPixmap pixmap(pictureSize());
     pixmap.setDevicePixelRatio(current.devicePixelRatio);
     pixmap.fill(current.background.style() == Qt::NoBrush ? QColor(Qt::transparent)
                                                           : current.background.color());

@@ -75,6 +75,8 @@ private:
 
     static bool fitsDevice(const QPainter &painter, qreal devicePixelRatio);
     QPixmap paintPicture(const Paint &paint) const;
+    // In device pixels.
+    QSize pictureSize() const;
     qint64 pictureBytes() const;
 
     Look current;

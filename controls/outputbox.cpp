@@ -37,6 +37,12 @@ QString withShortcut(const char *text, QKeySequence::StandardKey key)
     return entry;
 }
 
+// Where a selection of `length` from `start` ends in a text of `size`, for any integers.
+int selectionEnd(int start, int length, int size)
+{
+    return static_cast<int>(std::clamp(qint64(start) + length, qint64(0), qint64(size)));
+}
+
 void setThemeIcon(QAction *action, const QString &name)
 {
     action->setObjectName(name);
@@ -236,7 +242,7 @@ void OutputBox::setSelection(int start, int length)
 {
     if (start < 0 || start > shown.size())
         return;
-    setAnchorAndCursor(start, start + length);
+    setAnchorAndCursor(start, selectionEnd(start, length, static_cast<int>(shown.size())));
 }
 
 void OutputBox::selectAll()

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -270,6 +272,8 @@ private slots:
     void wordUnderADoubleClickIsSelected();
     void dragSelectsThePaintedCharacters_data();
     void dragSelectsThePaintedCharacters();
+    void anySelectionComesWithinTheText_data();
+    void anySelectionComesWithinTheText();
 
 private:
     static void addBoxesAndTexts();
@@ -550,6 +554,56 @@ void TestAccessibleText::dragSelectsThePaintedCharacters()
     QTest::mouseMove(ui.output, release);
     QTest::mouseRelease(ui.output, Qt::LeftButton, {}, release);
     QCOMPARE(ui.output->selectedText(), text.mid(from, to - from));
+}
+
+void TestAccessibleText::anySelectionComesWithinTheText_data()
+{
+    QTest::addColumn<Box>("box");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("selectedFrom");
+    QTest::addColumn<int>("selectedTo");
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    const std::pair<const char *, Box> boxes[] = { { "input box", Box::Input },
+        { "output box", Box::Output }, { "assignment", Box::Assignment } };
+    // The text is "0123456789"; no selection reads as 0 to 0.
+    for (const auto &[name, box] : boxes) {
+        QTest::addRow("%s, from the caret's -2 to the largest integer", name)
+            << box << -2 << most << 0 << 10;
+        QTest::addRow("%s, from the least integer to the end", name)
+            << box << least << 10 << 0 << 10;
+        QTest::addRow("%s, back from the middle to the least integer", name)
+            << box << 5 << least << 0 << 5;
+        QTest::addRow("%s, the least integer at both ends", name)
+            << box << least << least << 0 << 0;
+        QTest::addRow("%s, both ends past the text", name) << box << most << most - 1 << 0 << 0;
+        QTest::addRow("%s, within the text", name) << box << 2 << 7 << 2 << 7;
+    }
+}
+
+// Assistive technology may ask for any selection; the box selects what of it lies in the text,
+// and nothing in between overflows (in the sanitizer's build, an overflow ends the test).
+void TestAccessibleText::anySelectionComesWithinTheText()
+{
+    QFETCH(Box, box);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, selectedFrom);
+    QFETCH(int, selectedTo);
+    OPEN_WINDOW(window, ui);
+    putText(ui, box, u"0123456789"_s);
+    QAccessibleTextInterface *accessible = textOf(boxOf(ui, box));
+    QVERIFY(accessible);
+    accessible->setSelection(0, start, end);
+    int from = -1;
+    int to = -1;
+    accessible->selection(0, &from, &to);
+    QCOMPARE(from, selectedFrom);
+    QCOMPARE(to, selectedTo);
+    QCOMPARE(accessible->selectionCount(), selectedTo > selectedFrom ? 1 : 0);
+    accessible->setCursorPosition(end);
+    QCOMPARE(accessible->cursorPosition(), std::clamp(end, 0, 10));
 }
 
 QTEST_MAIN(TestAccessibleText)

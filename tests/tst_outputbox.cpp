@@ -8,6 +8,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -113,6 +115,9 @@ private slots:
     void offWholePixelsTheBoxPaintsAfresh();
     void picturesAreBounded();
     void aBoxTooLargeKeepsNone();
+    void aBoxUnderOneDevicePixelKeepsNone();
+    void anySelectionComesWithinTheText_data();
+    void anySelectionComesWithinTheText();
 };
 
 void OutputBoxTest::keptPicturesLookAsPaintedAfresh_data()
@@ -411,6 +416,54 @@ void OutputBoxTest::aBoxTooLargeKeepsNone()
     const QImage painted = scene.painted();
     QCOMPARE(scene.box->pictures().count(), 0);
     COMPARE_PICTURES(painted, scene.paintedAfresh());
+}
+
+// One logical pixel across at a scale of 0.375 is no device pixel: no picture, painted afresh.
+void OutputBoxTest::aBoxUnderOneDevicePixelKeepsNone()
+{
+    constexpr qreal scale = 0.375;
+    ExcerptPaintCache cache;
+    ExcerptPaintCache::Look look;
+    look.size = QSize(1, 27);
+    look.devicePixelRatio = scale;
+    QImage image(QSize(8, 16), Scene::format);
+    image.fill(Qt::white);
+    int painted = 0;
+    // Painted at the box's own scale, as a copy of its picture would land on whole pixels.
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    cache.paint(painter, look, { u"x"_s }, [&painted](QPainter &) { ++painted; });
+    QCOMPARE(painted, 1);
+    QCOMPARE(cache.count(), 0);
+}
+
+void OutputBoxTest::anySelectionComesWithinTheText_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("selected");
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    QTest::newRow("the largest length from the middle") << 5 << most << u"56789"_s;
+    QTest::newRow("the least length from the middle") << 5 << least << u"01234"_s;
+    QTest::newRow("the largest length from the end") << 10 << most << QString();
+    QTest::newRow("the least length from the end") << 10 << least << u"0123456789"_s;
+    QTest::newRow("a length within the text") << 2 << 3 << u"234"_s;
+}
+
+// A selection of any length from a start in the text ends within it; start + length is not
+// worked out in integers that could overflow.
+void OutputBoxTest::anySelectionComesWithinTheText()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, selected);
+    Scene scene;
+    scene.show(u"0123456789"_s);
+    scene.box->setSelection(start, length);
+    QCOMPARE(scene.box->selectedText(), selected);
+    QCOMPARE(
+        scene.box->cursorPosition(), std::clamp(qint64(start) + length, qint64(0), qint64(10)));
 }
 
 QTEST_MAIN(OutputBoxTest)

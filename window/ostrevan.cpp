@@ -1,5 +1,6 @@
 #include "ostrevan.h"
 
+#include "accessiblebusguard.h"
 #include "accessibletext.h"
 #include "accessibletree.h"
 #include "announcer.h"
@@ -54,6 +55,8 @@ Ostrevan::Ostrevan(QWidget *parent)
     // After it, so that the tree's roles and relations wrap the text interfaces: Qt asks the
     // factory installed last first.
     AccessibleTree::install();
+    // Between the accessibility bus and Qt's bridge to it, for as long as the window lives.
+    new AccessibleBusGuard(this);
     setObjectName(FC::windowObjectName.toString());
     setWindowTitle(FC::windowCaption.toString());
     setWindowIcon(ostrevanIcon());
