@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
@@ -190,6 +191,8 @@ void OutputBox::hold(int newAnchor, int newCursor)
     anchor = newAnchor;
     cursor = newCursor;
     update();
+    if (!tellsSelection)
+        return;
     if (cursorPosition() != oldCursor) {
         QAccessibleTextCursorEvent moved(this, cursorPosition());
         QAccessible::updateAccessibility(&moved);
@@ -630,8 +633,12 @@ void OutputBox::focusInEvent(QFocusEvent *event)
     const Qt::FocusReason reason = event->reason();
     if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
             || reason == Qt::ShortcutFocusReason)
-        && !hasSelectedText())
+        && !hasSelectedText()) {
+        // Told to assistive technology with the focus, not before it: a screen reader would
+        // speak the selection ahead of the box's label.
+        const QScopedValueRollback quiet(tellsSelection, false);
         selectAll();
+    }
     update();
     QWidget::focusInEvent(event);
 }
@@ -639,8 +646,11 @@ void OutputBox::focusInEvent(QFocusEvent *event)
 void OutputBox::focusOutEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // The focus has gone on: a screen reader has nothing to say of the box left behind.
+        const QScopedValueRollback quiet(tellsSelection, false);
         deselect();
+    }
     update();
     QWidget::focusOutEvent(event);
 }

@@ -111,6 +111,8 @@ private:
     // The selection from newAnchor to newCursor, in the cycle's text; tells assistive technology
     // of what changes in the text shown.
     void hold(int newAnchor, int newCursor);
+    // Whether hold() tells assistive technology of the cursor and selection it moves.
+    bool tellsSelection = true;
     QString heldSelection() const;
     // Moves the cursor to a position in the text shown, and the anchor with it unless `extend`.
     void moveCursor(int position, bool extend);

@@ -320,7 +320,7 @@ def inside(program):
         objects = every_object(bus, frame)
         by_name = {(accessible.role, accessible.name): accessible for accessible in objects}
         start = by_name.get(("push button", "Започни"))
-        fastest = by_name.get(("list item", "100"))
+        fastest = by_name.get(("list item", "100 милисекунди"))
         output = by_name.get(("text", "Изход:"))
         check(start and fastest and output, f"the objects are "
               f"{[(accessible.role, accessible.name) for accessible in objects]}")
