@@ -321,20 +321,20 @@ private slots:
     void invariantsHoldThroughRandomUserActions();
 };
 
-// A storm of 100,000 actions over twenty windows, one row a window, each closed in the middle of
+// A storm of 100,000 actions over forty windows, one row a window, each closed in the middle of
 // whatever it was doing. CTest runs each row as a test of its own, which keeps each far inside
 // Qt Test's watchdog in the sanitizer build on a slow, loaded machine.
 void TestEventStorm::invariantsHoldThroughRandomUserActions_data()
 {
     QTest::addColumn<quint32>("window");
-    for (quint32 window = 1; window <= 20; ++window)
+    for (quint32 window = 1; window <= 40; ++window)
         QTest::addRow("window %u", window) << window;
 }
 
 // Qt Test names the window of a failure; OSTREVAN_STORM_SEED runs another storm.
 void TestEventStorm::invariantsHoldThroughRandomUserActions()
 {
-    constexpr int actionsPerWindow = 5'000;
+    constexpr int actionsPerWindow = 2'500;
     QFETCH(quint32, window);
     const quint32 seed = qEnvironmentVariableIsSet("OSTREVAN_STORM_SEED")
         ? static_cast<quint32>(qEnvironmentVariableIntValue("OSTREVAN_STORM_SEED"))
