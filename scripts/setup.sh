@@ -51,8 +51,9 @@ missing_packages() {
 }
 
 # Root installs directly; anyone else through sudo, when sudo will actually let them (asking for
-# the password on a terminal). Otherwise the user gets the one line to give to root: running the
-# whole script as root would leave build folders that the user can no longer write.
+# the password on a terminal). Otherwise the user gets the command to give to root, alone on its
+# lines so that it can be copied and pasted as it is: running the whole script as root would
+# leave build folders that the user can no longer write.
 choose_installer() {
     INSTALLER=()
     [ "$(id -u)" -eq 0 ] && return 0
@@ -69,11 +70,25 @@ choose_installer() {
             fi
         fi
     fi
+    local summary commands=("apt-get update")
+    summary="$(plan_summary "$@")"
     split_by_recommends "$@"
-    local command="apt-get update"
-    [ "${#WITH_RECOMMENDS[@]}" -eq 0 ] || command+=" && apt-get install -y ${WITH_RECOMMENDS[*]}"
-    [ "${#LEAN[@]}" -eq 0 ] || command+=" && apt-get install -y --no-install-recommends ${LEAN[*]}"
-    echo "Some packages are missing. As root, run: $command; then run $COMMAND_NAME again as yourself." >&2
+    [ "${#WITH_RECOMMENDS[@]}" -eq 0 ] || commands+=("apt-get install -y ${WITH_RECOMMENDS[*]}")
+    [ "${#LEAN[@]}" -eq 0 ] || commands+=("apt-get install -y --no-install-recommends ${LEAN[*]}")
+    {
+        if [ -n "$summary" ]; then
+            echo "Some packages are missing; with what they depend on: $summary."
+        else
+            echo "Some packages are missing: $*."
+        fi
+        echo "Installing them needs root. As root, run:"
+        echo
+        # One command over several lines: each line but the last ends in "&&".
+        printf '%s &&\n' "${commands[@]:0:${#commands[@]}-1}"
+        echo "${commands[-1]}"
+        echo
+        echo "Then run $COMMAND_NAME again as yourself."
+    } >&2
     exit 1
 }
 
@@ -132,8 +147,9 @@ planned_packages() {
     done | sort -k1,1 -k2,2nr | sort -u -k1,1
 }
 
-# "With what they depend on: N packages, X MB to download, Y of disk space; about Z."
-describe_plan() {
+# "N packages, X MB to download, Y of disk space; about Z": what apt would install for the
+# packages given, from the package lists this machine has; empty where apt knows none of them.
+plan_summary() {
     local names=() count bytes kib seconds estimate plan
     plan="$(planned_packages "$@")"
     [ -n "$plan" ] || return 0
@@ -152,9 +168,9 @@ describe_plan() {
     else
         estimate="about $(((seconds + 30) / 60)) minutes at 40 Mbit/s"
     fi
-    echo "With what they depend on: $count package$( ((count == 1)) || echo s)," \
+    echo "$count package$( ((count == 1)) || echo s)," \
         "$(human_size "$bytes") to download, $(human_size $((kib * 1024))) of disk space;" \
-        "$estimate. Progress follows."
+        "$estimate"
 }
 
 human_size() {
@@ -201,7 +217,9 @@ install_missing() {
     mapfile -t missing < <(missing_packages)
     [ "${#missing[@]}" -eq 0 ] && return 0
     # What it is about to cost, from what is missing here.
-    describe_plan "${missing[@]}"
+    local summary
+    summary="$(plan_summary "${missing[@]}")"
+    [ -z "$summary" ] || echo "With what they depend on: $summary. Progress follows."
     split_by_recommends "${missing[@]}"
     apt_install recommends "${WITH_RECOMMENDS[@]}"
     apt_install without "${LEAN[@]}"

@@ -40,8 +40,10 @@ QStringList charactersOf(const QString &text)
 // or Stop came last, and, by the excerpt rule, what the output box must show.
 class Storm {
 public:
-    explicit Storm(quint32 seed)
-        : random(seed), pool(CharacterSets::mixed()), hugeText(makeHugeText())
+    // Each window's storm has a generator of its own, from the seed and the window's number, so
+    // that one window's storm replays alone.
+    Storm(quint32 seed, quint32 window)
+        : random(generatorFor(seed, window)), pool(CharacterSets::mixed()), hugeText(makeHugeText())
     {
         actions = {
             { 25, u"tick"_s, [this] { tick(); } },
@@ -145,6 +147,12 @@ private:
         QString name;
         std::function<void()> run;
     };
+
+    static QRandomGenerator generatorFor(quint32 seed, quint32 window)
+    {
+        const quint32 seeds[] = { seed, window };
+        return QRandomGenerator(seeds);
+    }
 
     static QString makeHugeText()
     {
@@ -315,25 +323,35 @@ public:
     static void initMain() { useUtf8WhereNoLocaleIsSet(); }
 
 private slots:
+    void invariantsHoldThroughRandomUserActions_data();
     void invariantsHoldThroughRandomUserActions();
 };
 
-// Ten windows in turn, each closed in the middle of whatever it was doing.
-// OSTREVAN_STORM_SEED replays another storm.
+// A storm of 100,000 actions over forty windows, one row a window, each closed in the middle of
+// whatever it was doing. CTest runs each row as a test of its own, which keeps each far inside
+// Qt Test's watchdog in the sanitizer build on a slow, loaded machine.
+void TestEventStorm::invariantsHoldThroughRandomUserActions_data()
+{
+    QTest::addColumn<quint32>("window");
+    for (quint32 window = 1; window <= 40; ++window)
+        QTest::addRow("window %u", window) << window;
+}
+
+// Qt Test names the window of a failure; OSTREVAN_STORM_SEED runs another storm.
 void TestEventStorm::invariantsHoldThroughRandomUserActions()
 {
-    constexpr int actions = 100'000;
-    constexpr int actionsPerWindow = 10'000;
+    constexpr int actionsPerWindow = 2'500;
+    QFETCH(quint32, window);
     const quint32 seed = qEnvironmentVariableIsSet("OSTREVAN_STORM_SEED")
         ? static_cast<quint32>(qEnvironmentVariableIntValue("OSTREVAN_STORM_SEED"))
         : 4242;
 
-    Storm storm(seed);
-    for (int action = 1; action <= actions; ++action) {
+    Storm storm(seed, window);
+    for (int action = 1; action <= actionsPerWindow; ++action) {
         QString name;
-        if (action % actionsPerWindow == 1) {
+        if (action == 1) {
             QVERIFY(storm.openWindow());
-            name = u"open a new window"_s;
+            name = u"open the window"_s;
         } else {
             name = storm.act();
         }
