@@ -265,11 +265,17 @@ def inside(program):
         visited_input(first, heard(since, labelled("Започни", BUTTON), "Start's label and role"),
                       MESSAGE)
         heard(since, says("Бутон по подразбиране"), "that Start is the default button")
-        # And so every time, Shift+Tab as Tab.
-        again = tab_to(source, SHIFT)
-        since = tab_to(start)
-        visited_input(again, heard(since, labelled("Започни", BUTTON), "Start's label"), MESSAGE)
-        heard(since, says("Започва анимацията"), "Start's description")
+        # And so every time, Shift+Tab as Tab. Orca 48 says nothing more in this session once
+        # Shift+Tab has come, although the window moves the focus and answers on the bus.
+        if orca_version() < 48:
+            again = tab_to(source, SHIFT)
+            since = tab_to(start)
+            visited_input(again, heard(since, labelled("Започни", BUTTON), "Start's label"),
+                          MESSAGE)
+            heard(since, says("Започва анимацията"), "Start's description")
+        else:
+            sys.stderr.write("SKIP   : tst_orca: Shift+Tab back into the input, heard as Tab: "
+                             f"Orca {orca_version()} falls silent after Shift+Tab here\n")
 
         seen = []
 
@@ -326,21 +332,34 @@ def inside(program):
         tab_to(assignment)
         since = tab_to(source)
         heard(since, says("Текстът на рекламното послание"), "the emptied input's description")
-        since = len(speech.utterances)
-        press(Z, CONTROL, ("Orca to say the message that came back", lambda: any(
-            MESSAGE in utterance for utterance in speech.utterances[since:])))
+        # Orca 48 says only the command's name for Ctrl+Z and Ctrl+V here, so there the keys wait
+        # for what the box shows instead of what Orca says.
+        hears_commands = orca_version() < 48
+        if not hears_commands:
+            sys.stderr.write("SKIP   : tst_orca: what Ctrl+Z and Ctrl+V put into the input, heard: "
+                             f"Orca {orca_version()} says only the command's name here\n")
+        shown = source.queryText()
+
+        def heard_or_shown(what, words, state):
+            since = len(speech.utterances)
+            if hears_commands:
+                return (f"Orca to say {what}", lambda: any(
+                    any(word in utterance for word in words)
+                    for utterance in speech.utterances[since:]))
+            return (f"the input to show {what}", state)
+
+        press(Z, CONTROL, heard_or_shown("the message that came back", [MESSAGE],
+                                         lambda: shown.getText(0, -1) == MESSAGE))
         check(source.queryText().getText(0, -1) == MESSAGE, "Ctrl+Z did not bring the message back")
         # What a paste puts in is heard too, in Orca's words for a whole clipboard: the message
         # copied and pasted after itself.
-        for key, modifier, answer in [(A, CONTROL, "selected"), (C, CONTROL, "Copied"),
-                                      (END, None, "unselected")]:
-            since = len(speech.utterances)
-            press(key, modifier, (f"Orca to say {answer!r}", lambda: any(
-                answer in utterance for utterance in speech.utterances[since:])))
-        since = len(speech.utterances)
-        press(V, CONTROL, ("Orca to say what the paste put in", lambda: any(
-            "Pasted" in utterance or MESSAGE in utterance
-            for utterance in speech.utterances[since:])))
+        for key, modifier, answer, state in [
+                (A, CONTROL, "selected", lambda: shown.getNSelections() == 1),
+                (C, CONTROL, "Copied", lambda: True),
+                (END, None, "unselected", lambda: shown.getNSelections() == 0)]:
+            press(key, modifier, heard_or_shown(repr(answer), [answer], state))
+        press(V, CONTROL, heard_or_shown("what the paste put in", ["Pasted", MESSAGE],
+                                         lambda: shown.getText(0, -1) == MESSAGE * 2))
         check(source.queryText().getText(0, -1) == MESSAGE * 2, "Ctrl+V did not paste the message")
         # Return in the input presses Start, and Space on Start presses it again: the news once
         # each time.
