@@ -143,7 +143,9 @@ class Weston:
         # No screen lock when idle, and no on-screen keyboard over the window.
         config = os.path.join(folder, "weston.ini")
         with open(config, "w", encoding="utf-8") as settings:
-            settings.write("[core]\nidle-time=0\n[input-method]\npath=\n")
+            # No animations: a window that maps anew must show as it is, not on its way in.
+            settings.write("[core]\nidle-time=0\n[input-method]\npath=\n"
+                           "[shell]\nanimation=none\nstartup-animation=none\nfocus-animation=none\n")
         environment = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
         environment.pop("WAYLAND_DISPLAY", None)
         self.process = subprocess.Popen(
@@ -269,7 +271,9 @@ def run(program):
                 check(area[:2] == (x, y), f"after {what} the window moved from {x},{y} "
                       f"to {area[0]},{area[1]}")
             x, y = area[0], area[1]
-            check(bar_is_bare(), f"after {what} the title bar shows more than close")
+            # A window mapped anew may take another frame to show its bar whole; extra buttons
+            # would stay.
+            wait_for(f"the title bar to show nothing but close after {what}", bar_is_bare, 5)
             print(f"After {what}: at 461 x 341 at {x},{y}, and the program runs on.")
 
         bar = (150, -15)
