@@ -211,14 +211,15 @@ def run(program):
         check(area[2:] == CLIENT, f"the client area is {area[2]} x {area[3]}, not 461 x 341")
         print(f"The window maps at {area[0]},{area[1]}, its client area {area[2]} x {area[3]}.")
 
-        def bar_is_bare():
-            strip = screen.grab(x + BARE_STRIP[0], y + BARE_STRIP[1], *BARE_STRIP[2:])
+        def bar_is_bare_at(area):
+            strip = screen.grab(area[0] + BARE_STRIP[0], area[1] + BARE_STRIP[1],
+                                *BARE_STRIP[2:])
             return all(strip.at(i, j) == TITLE_BAR
                        for j in range(strip.height) for i in range(strip.width))
 
         check(screen.grab(x + 30, y - 3, 1, 1).at(0, 0) == TITLE_BAR,
               "no title bar of the program's own above the client area")
-        check(bar_is_bare(), "the title bar shows something between its caption and close, "
+        check(bar_is_bare_at(area), "the title bar shows something between its caption and close, "
               "where minimize and maximize would be")
 
         def click(cx, cy, button=1, repeat=1):
@@ -243,37 +244,50 @@ def run(program):
         wait_for("the animation in the output box", excerpts)
         print("It animates.")
 
-        # The input box takes the characters that show that the program has caught up.
+        # The input box takes the characters that show that the program has caught up: wide
+        # ones, so that each adds more ink than the blinking caret takes away.
         click(INPUT_BOX[0] + INPUT_BOX[2] - 10, INPUT_BOX[1] + INPUT_BOX[3] // 2)
-        typed = iter("abcdefghij")
+        typed = iter("mwMWmwMWmwMWmwMWmwMW")
 
-        def input_at(area):
-            return region_at(area[0], area[1], INPUT_BOX)
+        def ink_at(area):
+            """How many columns inside the input box's frame hold text (or the caret)."""
+            inner = screen.grab(area[0] + INPUT_BOX[0] + 3, area[1] + INPUT_BOX[1] + 3,
+                                INPUT_BOX[2] - 6, INPUT_BOX[3] - 6)
+            return sum(1 for i in range(inner.width)
+                       if any(sum(inner.at(i, j)) < 3 * 96 for j in range(inner.height)))
 
         def settled(what, may_move=False):
-            """Types a character after what was done and waits until it shows in the input box:
-            the compositor and the program have handled what came before it, and the program has
-            committed a frame since. The window must be as large as before, and where it was
-            unless the compositor may place it anew."""
+            """Types a character after what was done and waits until it shows in the input box
+            with the title bar bare: the compositor and the program have handled what came
+            before it, and the program has committed a frame since. The window must be as large
+            as before, and where it was unless the compositor may place it anew. A window that
+            maps anew has no keyboard focus for a moment, so a key typed then is lost: typed
+            again after a while."""
             nonlocal x, y
-            before = input_at((x, y))
-            xdotool("type", next(typed))
+            before = ink_at((x, y))
 
             def caught_up():
                 alive()
                 area = screen.whole().client_area()
-                if area is None or area[2:] != CLIENT or input_at(area) == before:
+                if area is None or area[2:] != CLIENT or ink_at(area) < before + 4:
                     return None
-                return area
+                return area if bar_is_bare_at(area) else None
 
-            area = wait_for(f"the window to take a key after {what}", caught_up)
+            deadline = time.monotonic() + PATIENCE
+            area = None
+            while area is None:
+                xdotool("type", next(typed))
+                try:
+                    area = wait_for(f"the window to take a key after {what}, with nothing but "
+                                    "close on its title bar", caught_up,
+                                    max(0.0, min(5.0, deadline - time.monotonic())))
+                except Failure:
+                    if time.monotonic() > deadline:
+                        raise
             if not may_move:
                 check(area[:2] == (x, y), f"after {what} the window moved from {x},{y} "
                       f"to {area[0]},{area[1]}")
             x, y = area[0], area[1]
-            # A window mapped anew may take another frame to show its bar whole; extra buttons
-            # would stay.
-            wait_for(f"the title bar to show nothing but close after {what}", bar_is_bare, 5)
             print(f"After {what}: at 461 x 341 at {x},{y}, and the program runs on.")
 
         bar = (150, -15)
