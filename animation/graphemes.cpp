@@ -29,8 +29,7 @@ public:
         return breaks;
     }
 
-    // Calls visit(end) for the code-unit position where each character of text ends, in order,
-    // until visit returns false.
+    // Calls visit(end) for the code-unit position where each character of text ends, in order.
     template <typename Visit> void forEachEnd(QStringView text, Visit visit)
     {
         if (text.isEmpty())
@@ -46,15 +45,13 @@ public:
             for (qsizetype end = 1; end <= text.size(); ++end) {
                 const bool insideCodePoint = end < text.size() && text[end - 1].isHighSurrogate()
                     && text[end].isLowSurrogate();
-                if (!insideCodePoint && !visit(end))
-                    break;
+                if (!insideCodePoint)
+                    visit(end);
             }
             return;
         }
-        for (int32_t end = ubrk_next(iterator); end != UBRK_DONE; end = ubrk_next(iterator)) {
-            if (!visit(qsizetype { end }))
-                break;
-        }
+        for (int32_t end = ubrk_next(iterator); end != UBRK_DONE; end = ubrk_next(iterator))
+            visit(qsizetype { end });
     }
 
 private:
@@ -68,20 +65,15 @@ namespace Graphemes {
 QList<qsizetype> ends(QStringView text)
 {
     QList<qsizetype> positions;
-    CharacterBreaks::ofThisThread().forEachEnd(text, [&positions](qsizetype end) {
-        positions.append(end);
-        return true;
-    });
+    CharacterBreaks::ofThisThread().forEachEnd(
+        text, [&positions](qsizetype end) { positions.append(end); });
     return positions;
 }
 
 qsizetype count(QStringView text)
 {
     qsizetype characters = 0;
-    CharacterBreaks::ofThisThread().forEachEnd(text, [&characters](qsizetype) {
-        ++characters;
-        return true;
-    });
+    CharacterBreaks::ofThisThread().forEachEnd(text, [&characters](qsizetype) { ++characters; });
     return characters;
 }
 

@@ -2,6 +2,7 @@
 
 #include "contextmenukey.h"
 #include "graphemes.h"
+#include "lineeditpanel.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -22,10 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-// How a line edit pads its line inside its contents, which the box's size hints follow.
-constexpr int sideMargin = 2;
-constexpr int topAndBottomMargin = 1;
 
 // The menu entry's text with its shortcut after a tab, where the desktop shows shortcuts in
 // context menus.
@@ -125,7 +122,7 @@ void OutputBox::setText(const QString &text)
     shownStart = 0;
     cursor = anchor = static_cast<int>(text.size());
     selectsAll = false;
-    update();
+    lineChanged();
     QAccessibleTextUpdateEvent change(this, 0, old, text);
     QAccessible::updateAccessibility(&change);
     if (text != old)
@@ -156,7 +153,7 @@ void OutputBox::showExcerpt(const QString &excerpt)
         std::tie(anchor, cursor)
             = anchor <= cursor ? std::pair(shownStart, end) : std::pair(end, shownStart);
     }
-    update();
+    lineChanged();
     emit textChanged(excerpt);
 }
 
@@ -165,7 +162,7 @@ void OutputBox::setMessageDirection(Qt::LayoutDirection messageDirection)
     if (messageDirection == direction)
         return;
     direction = messageDirection;
-    update();
+    lineChanged();
 }
 
 int OutputBox::shownPosition(int inCycle) const
@@ -300,72 +297,49 @@ void OutputBox::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-void OutputBox::initStyleOption(QStyleOptionFrame *option) const
-{
-    option->initFrom(this);
-    option->rect = contentsRect();
-    option->lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, option, this);
-    option->midLineWidth = 0;
-    option->state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
-    option->features = QStyleOptionFrame::None;
-}
-
 QRect OutputBox::textRect() const
 {
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    return LineEditPanel::contents(this, true, true);
 }
 
-QSize OutputBox::sizeHint() const
+const PaintedLine &OutputBox::paintedLine() const
 {
-    ensurePolished();
-    const QFontMetrics metrics(font());
-    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    const QMargins margins = contentsMargins();
-    const int height = std::max(metrics.height(), std::max(14, iconSize - 2))
-        + 2 * topAndBottomMargin + margins.top() + margins.bottom();
-    const int width
-        = metrics.horizontalAdvance(u'x') * 17 + 2 * sideMargin + margins.left() + margins.right();
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    return style()->sizeFromContents(QStyle::CT_LineEdit, &panel, QSize(width, height), this);
+    if (!lineIsLaidOut) {
+        line.layOut(shown, font(), direction, colourEmoji.formats(shown, font()));
+        // Vertically where a line edit puts its line; horizontally the middle of the line on
+        // the middle of the box.
+        const QRect room = textRect();
+        line.place(room, room.x() + (room.width() - line.width()) / 2);
+        lineIsLaidOut = true;
+    }
+    return line;
 }
 
-QSize OutputBox::minimumSizeHint() const
+void OutputBox::lineChanged()
 {
-    ensurePolished();
-    const QFontMetrics metrics(font());
-    const QMargins margins = contentsMargins();
-    const int height = metrics.height() + std::max(2 * topAndBottomMargin, metrics.leading())
-        + margins.top() + margins.bottom();
-    const int width = metrics.maxWidth() + margins.left() + margins.right();
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    return style()->sizeFromContents(QStyle::CT_LineEdit, &panel, QSize(width, height), this);
+    lineIsLaidOut = false;
+    update();
 }
 
-void OutputBox::layOut(QTextLayout &layout, QPointF &origin) const
+void OutputBox::changeEvent(QEvent *event)
 {
-    QTextOption option;
-    option.setTextDirection(direction);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setText(shown);
-    layout.setFont(font());
-    layout.setFormats(colourEmoji.formats(shown, font()));
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::LayoutDirectionChange:
+        lineChanged();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
 
-    // Vertically where a line edit puts its line; horizontally the middle of the line on the
-    // middle of the box.
-    const QRect room = textRect();
-    const QFontMetrics metrics(font());
-    const int top = room.y() + (room.height() - metrics.height() + 1) / 2;
-    origin = QPointF(room.x() + (room.width() - line.naturalTextWidth()) / 2,
-        top + metrics.ascent() - qRound(line.ascent()));
+void OutputBox::resizeEvent(QResizeEvent *event)
+{
+    lineChanged();
+    QWidget::resizeEvent(event);
 }
 
 void OutputBox::setKeepsPictures(bool keep)
@@ -377,8 +351,7 @@ void OutputBox::setKeepsPictures(bool keep)
 
 ExcerptPaintCache::Look OutputBox::look() const
 {
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
+    const QStyleOptionFrame panel = LineEditPanel::option(this, true, true);
     return { size(), devicePixelRatio(), logicalDpiY(), font(), palette().cacheKey(),
         palette().currentColorGroup(), panel.state, style(), styleSheetsReaching(this), direction,
         textRect(), autoFillBackground() ? palette().brush(backgroundRole()) : QBrush() };
@@ -399,14 +372,10 @@ void OutputBox::paintEvent(QPaintEvent *)
 
 void OutputBox::paintBox(QPainter &painter) const
 {
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
+    const QStyleOptionFrame panel = LineEditPanel::option(this, true, true);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
     painter.setClipRect(textRect());
 
-    QTextLayout layout;
-    QPointF origin;
-    layOut(layout, origin);
     QList<QTextLayout::FormatRange> selections;
     if (hasSelectedText()) {
         QTextLayout::FormatRange selection;
@@ -417,15 +386,12 @@ void OutputBox::paintBox(QPainter &painter) const
         selections << selection;
     }
     painter.setPen(palette().color(QPalette::Text));
-    layout.draw(&painter, origin, selections);
+    paintedLine().draw(&painter, selections);
 }
 
 int OutputBox::positionAt(const QPointF &point) const
 {
-    QTextLayout layout;
-    QPointF origin;
-    layOut(layout, origin);
-    return layout.lineAt(0).xToCursor(point.x() - origin.x());
+    return paintedLine().cursorAt(point.x());
 }
 
 QVariant OutputBox::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -434,12 +400,7 @@ QVariant OutputBox::inputMethodQuery(Qt::InputMethodQuery query) const
     // opened from the keyboard.
     if (query != Qt::ImCursorRectangle)
         return QWidget::inputMethodQuery(query);
-    QTextLayout layout;
-    QPointF origin;
-    layOut(layout, origin);
-    const QTextLine line = layout.lineAt(0);
-    const qreal x = origin.x() + line.cursorToX(cursorPosition());
-    return QRectF(x, origin.y() + line.y(), 1, line.height()).toAlignedRect();
+    return paintedLine().cursorRect(cursorPosition());
 }
 
 // The keys of a read-only line edit that move the cursor: by a character (grapheme cluster) or
@@ -490,13 +451,11 @@ int OutputBox::movedCursor(const Move &move) const
         && arrowsCollapseASelection())
         return move.steps > 0 ? selectionStart() + selectionLength() : selectionStart();
     const int steps = direction == Qt::LeftToRight ? move.steps : -move.steps;
-    // The break attributes need no shaping, only the text.
-    QTextLayout layout(shown, font());
     const QTextLayout::CursorMode mode
         = move.unit == Move::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
     const int from = cursorPosition();
-    return steps > 0 ? layout.nextCursorPosition(from, mode)
-                     : layout.previousCursorPosition(from, mode);
+    return steps > 0 ? paintedLine().nextCursorPosition(from, mode)
+                     : paintedLine().previousCursorPosition(from, mode);
 }
 
 void OutputBox::keyPressEvent(QKeyEvent *event)
@@ -508,9 +467,7 @@ void OutputBox::keyPressEvent(QKeyEvent *event)
     } else if (const Move *move = moveFor(event)) {
         moveCursor(movedCursor(*move), move->extend);
     } else if (!editsALine(event)) {
-        // Return is the line's end, as in a line edit: told, and left to the window.
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            emit returnPressed();
+        // Any other key, Return among them, is the window's, as with a read-only line edit.
         event->ignore();
         return;
     }
@@ -604,12 +561,11 @@ void OutputBox::mouseReleaseEvent(QMouseEvent *event)
 // word before the space; beside the text, its first or last word.
 void OutputBox::selectWordAt(int position)
 {
-    // The break attributes need no shaping, only the text.
-    QTextLayout layout(shown, font());
+    const PaintedLine &words = paintedLine();
     const int end = static_cast<int>(shown.size());
     const int start
-        = layout.previousCursorPosition(std::min(position + 1, end), QTextLayout::SkipWords);
-    int wordEnd = layout.nextCursorPosition(start, QTextLayout::SkipWords);
+        = words.previousCursorPosition(std::min(position + 1, end), QTextLayout::SkipWords);
+    int wordEnd = words.nextCursorPosition(start, QTextLayout::SkipWords);
     while (wordEnd > position && shown.at(wordEnd - 1).isSpace())
         --wordEnd;
     setAnchorAndCursor(start, wordEnd);

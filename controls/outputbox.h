@@ -2,14 +2,13 @@
 
 #include "colouremoji.h"
 #include "excerptpaintcache.h"
+#include "paintedline.h"
 
 #include <QWidget>
 
 #include <optional>
 
 class QMenu;
-class QStyleOptionFrame;
-class QTextLayout;
 
 // The read-only box that shows the excerpt: a box that looks, reads and selects as a read-only
 // line edit does, but keeps its text itself and lays it out only when it paints something new.
@@ -42,9 +41,6 @@ public:
     // would speak ten a second.
     void showExcerpt(const QString &excerpt);
 
-    Qt::Alignment alignment() const { return Qt::AlignCenter; }
-    bool isReadOnly() const { return true; }
-
     Qt::LayoutDirection messageDirection() const { return direction; }
     void setMessageDirection(Qt::LayoutDirection messageDirection);
 
@@ -68,14 +64,13 @@ public:
     // menu was made, however long it stays open.
     QMenu *createStandardContextMenu();
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-    // The excerpt laid out on one line, its emoji in the colour emoji font (ColourEmoji), and
-    // where the box places the line's origin: what the box paints, and where the mouse and
-    // assistive technology find its characters.
-    void layOut(QTextLayout &layout, QPointF &origin) const;
+    // The text shown, laid out on one line with its emoji in the colour emoji font (ColourEmoji)
+    // and placed in the box: what the box paints, and where the mouse, the keys and assistive
+    // technology find its characters. Laid out again once the text, the font or the size has
+    // changed, when next asked.
+    const PaintedLine &paintedLine() const;
 
     // The box keeps a picture of each excerpt it paints (ExcerptPaintCache); without them it
     // paints each afresh, exactly alike.
@@ -84,10 +79,11 @@ public:
 
 signals:
     void textChanged(const QString &text);
-    void returnPressed();
 
 protected:
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -99,8 +95,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void initStyleOption(QStyleOptionFrame *option) const;
     QRect textRect() const;
+    // Drops the laid-out line, to be laid out again when next asked.
+    void lineChanged();
     int positionAt(const QPointF &point) const;
     void paintBox(QPainter &painter) const;
     ExcerptPaintCache::Look look() const;
@@ -144,4 +141,6 @@ private:
     bool keepsPictures = true;
     ExcerptPaintCache paintCache;
     ColourEmoji colourEmoji;
+    mutable PaintedLine line;
+    mutable bool lineIsLaidOut = false;
 };

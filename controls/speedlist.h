@@ -13,10 +13,6 @@ class SpeedList : public QListWidget {
 public:
     explicit SpeedList(QWidget *parent);
 
-protected:
-    void focusInEvent(QFocusEvent *event) override;
-
 private:
     void followSelection(const QItemSelection &selected);
-    void reportFocusedItem();
 };

@@ -1,5 +1,4 @@
-#include "accessibletext.h"
-#include "accessibletree.h"
+#include "accessibility.h"
 #include "announcer.h"
 #include "inputbox.h"
 #include "outputbox.h"
@@ -41,13 +40,11 @@ QObjectList related(QObject *object, QAccessible::Relation relation)
 struct Form {
     Form()
     {
-        // As the window does: the boxes' text first, the tree around it.
-        QAccessible::installFactory(accessibleTextFactory);
-        AccessibleTree::install();
+        Accessibility::install();
         listLabel->setBuddy(list);
         list->addItems({ u"100"_s, u"200"_s, u"300"_s });
         for (QWidget *controller : std::initializer_list<QWidget *> { start, stop, input })
-            AccessibleTree::declareControl(controller, output);
+            Accessibility::declareControl(controller, output);
         QObject::connect(start, &QPushButton::clicked, &window, [] {});
         QObject::connect(stop, &QPushButton::clicked, &window, [] {});
         QObject::connect(input, &QLineEdit::textChanged, &window, [] {});

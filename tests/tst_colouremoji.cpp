@@ -65,7 +65,7 @@ struct Drawn {
     friend bool operator==(const Drawn &, const Drawn &) = default;
 };
 
-QList<Drawn> drawn(QTextLayout &layout)
+QList<Drawn> drawn(const QTextLayout &layout)
 {
     QList<Drawn> runs;
     for (const QGlyphRun &run : layout.glyphRuns())
@@ -110,10 +110,7 @@ struct Boxes {
     QList<Drawn> inOutput(const QString &text)
     {
         output->setText(text);
-        QTextLayout layout;
-        QPointF origin;
-        output->layOut(layout, origin);
-        return drawn(layout);
+        return drawn(output->paintedLine().layout());
     }
 
     QList<Drawn> inInput(const QString &text)

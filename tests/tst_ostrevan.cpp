@@ -319,11 +319,11 @@ void TestOstrevan::controls()
     } else if (auto *box = qobject_cast<QLineEdit *>(control)) {
         QCOMPARE(box->text(), text);
         QCOMPARE(box->alignment(), Qt::AlignCenter);
-        QCOMPARE(box->isReadOnly(), name == u"Text2(1)"_s);
+        QVERIFY(!box->isReadOnly());
     } else if (auto *output = qobject_cast<OutputBox *>(control)) {
+        // Centred and read-only by its nature: outputShowsEveryExcerptCentred and
+        // outputBoxIsNotEditable show it.
         QCOMPARE(output->text(), text);
-        QCOMPARE(output->alignment(), Qt::AlignCenter);
-        QCOMPARE(output->isReadOnly(), name == u"Text2(1)"_s);
     } else if (auto *button = qobject_cast<QPushButton *>(control)) {
         QCOMPARE(button->text(), text);
     }
@@ -973,7 +973,6 @@ void TestOstrevan::rightToLeftMessageIsCutInLogicalOrderAndCentred()
     for (const QString &excerpt : cycle) {
         window.Timer1_Timer();
         QCOMPARE(ui.output->text(), excerpt);
-        QCOMPARE(ui.output->alignment(), Qt::AlignCenter);
 
         QTextLayout layout(excerpt, ui.output->font());
         layout.beginLayout();
@@ -1247,8 +1246,8 @@ void TestOstrevan::enterLeavesTheOtherControlsAlone_data()
     }
 }
 
-// Elsewhere, but in the input, the keys do what they did: the output box ends its line, the list
-// activates its speed, and no button is pressed.
+// Elsewhere, but in the input, the keys do what they did: the output box leaves them to the
+// window, the list activates its speed, and no button is pressed.
 void TestOstrevan::enterLeavesTheOtherControlsAlone()
 {
     QFETCH(QString, name);
@@ -1264,7 +1263,6 @@ void TestOstrevan::enterLeavesTheOtherControlsAlone()
     QVERIFY(control->hasFocus());
     QSignalSpy startClicks(ui.start, &QPushButton::clicked);
     QSignalSpy stopClicks(ui.stop, &QPushButton::clicked);
-    QSignalSpy outputLines(ui.output, &OutputBox::returnPressed);
     QSignalSpy activated(ui.list, &QListWidget::activated);
     const QString assignment = ui.assignment->toPlainText();
 
@@ -1274,7 +1272,6 @@ void TestOstrevan::enterLeavesTheOtherControlsAlone()
     QCOMPARE(ui.input->text(), u"0123456789"_s);
     QCOMPARE(ui.list->currentRow(), 0);
     QCOMPARE(ui.assignment->toPlainText(), assignment);
-    QCOMPARE(outputLines.count(), control == ui.output ? 1 : 0);
     QCOMPARE(activated.count(), control == ui.list ? 1 : 0);
     QVERIFY(control->hasFocus());
 }

@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
-#include <QTextLayout>
 
 #include <memory>
 
@@ -143,10 +142,7 @@ template <typename Action> std::pair<Outcome, Outcome> both(Pair &pair, Action a
 // paints its line, and the line edit's, as it answers an input method.
 int positionAt(const OutputBox *box, int x)
 {
-    QTextLayout layout;
-    QPointF origin;
-    box->layOut(layout, origin);
-    return layout.lineAt(0).xToCursor(x - origin.x());
+    return box->paintedLine().cursorAt(x);
 }
 
 int positionAt(const QLineEdit *line, int x)
@@ -243,7 +239,7 @@ private slots:
     void mouseSelectsAsInALineEdit_data();
     void mouseSelectsAsInALineEdit();
     void copyTakesTheSelection();
-    void returnIsToldAndLeftToTheWindow();
+    void returnIsLeftToTheWindow();
     void contextMenuOffersWhatALineEditOffers_data();
     void contextMenuOffersWhatALineEditOffers();
     void contextMenuEntriesAct();
@@ -494,16 +490,14 @@ void OutputBoxInteractionTest::copyTakesTheSelection()
     }
 }
 
-// Return ends the line, as in a line edit: the box says so and the window gets the key too.
-void OutputBoxInteractionTest::returnIsToldAndLeftToTheWindow()
+// Return ends the line, as in a line edit: the window gets the key.
+void OutputBoxInteractionTest::returnIsLeftToTheWindow()
 {
     Pair pair(latin);
-    QSignalSpy lines(pair.box, &OutputBox::returnPressed);
 
     QTest::keyClick(pair.box, Qt::Key_Return);
     QTest::keyClick(pair.box, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(pair.box, Qt::Key_Right);
-    QCOMPARE(lines.count(), 2);
     QCOMPARE(pair.reachingTheWindow.keys, (QList<int> { Qt::Key_Return, Qt::Key_Enter }));
     QCOMPARE(pair.box->text(), latin);
 }

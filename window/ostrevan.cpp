@@ -1,8 +1,7 @@
 #include "ostrevan.h"
 
+#include "accessibility.h"
 #include "accessiblebusguard.h"
-#include "accessibletext.h"
-#include "accessibletree.h"
 #include "announcer.h"
 #include "bell.h"
 #include "colouremojiinput.h"
@@ -11,12 +10,12 @@
 #include "facestyle.h"
 #include "fixedcontent.h"
 #include "fixedpopups.h"
+#include "focuseditemreport.h"
 #include "inputbox.h"
 #include "ostrevanicon.h"
 #include "outputbox.h"
 #include "speedlist.h"
 
-#include <QAccessible>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,13 +47,9 @@ Ostrevan::Ostrevan(QWidget *parent)
             | Qt::WindowCloseButtonHint),
       fixedStyle(new FaceStyle)
 {
-    // First, before any box exists, so that assistive technology meets every box's text through
-    // the program's own interfaces, and a factory installed later can wrap them. Installing again
-    // is a no-op.
-    QAccessible::installFactory(accessibleTextFactory);
-    // After it, so that the tree's roles and relations wrap the text interfaces: Qt asks the
-    // factory installed last first.
-    AccessibleTree::install();
+    // First, before any box exists, so that assistive technology meets every box through the
+    // program's own interfaces.
+    Accessibility::install();
     // Between the accessibility bus and Qt's bridge to it, for as long as the window lives.
     new AccessibleBusGuard(this);
     setObjectName(FC::windowObjectName.toString());
@@ -150,6 +145,7 @@ void Ostrevan::createControls()
         item->setData(Qt::AccessibleTextRole, FC::speedItemSpoken.toString().arg(speed));
     }
     list1->setCurrentRow(-1);
+    new FocusedItemReport(list1);
 
     for (std::size_t i = 0; i < text1.size(); ++i) {
         const FC::TextAreaContent &content = FC::textAreas[i];
@@ -238,8 +234,8 @@ void Ostrevan::nameForAssistiveTechnology()
     list1->setAccessibleDescription(FC::listDescription.toString());
     // What the buttons and the input change is the animation in the output box.
     for (QPushButton *button : command1)
-        AccessibleTree::declareControl(button, outputBox);
-    AccessibleTree::declareControl(inputBox, outputBox);
+        Accessibility::declareControl(button, outputBox);
+    Accessibility::declareControl(inputBox, outputBox);
     text1[FC::assignmentIndex]->setAccessibleName(FC::assignmentName.toString());
 }
 

@@ -1,6 +1,6 @@
 #include "accessiblebusguard.h"
 
-#include "accessibletext.h"
+#include "holdslayout.h"
 
 #include <QAccessibleInterface>
 #include <QDBusArgument>
