@@ -1,5 +1,5 @@
+#include "characters.h"
 #include "fixedcontent.h"
-#include "graphemes.h"
 #include "openwindow.h"
 #include "ostrevan.h"
 #include "utf8locale.h"
@@ -98,17 +98,6 @@ Piece query(
     return piece;
 }
 
-QStringList graphemes(const QString &text)
-{
-    QStringList pieces;
-    qsizetype start = 0;
-    for (const qsizetype end : Graphemes::ends(text)) {
-        pieces << text.mid(start, end - start);
-        start = end;
-    }
-    return pieces;
-}
-
 const QString rightToLeft = u"שלום עולם"_s;
 const QString wide = QString(35, u'Ш');
 
@@ -166,10 +155,9 @@ void checkCharactersWherePainted(
     };
 
     int visible = 0;
-    qsizetype start = 0;
-    for (const qsizetype end : Graphemes::ends(text)) {
-        const int at = static_cast<int>(start);
-        line->setSelection(at, static_cast<int>(end - start));
+    int at = 0;
+    for (const QString &shown : charactersOf(text)) {
+        line->setSelection(at, static_cast<int>(shown.size()));
         const QImage selected = grabbed(line);
         line->deselect();
         const QRect character = accessible->characterRect(at).translated(-boxOrigin);
@@ -193,7 +181,7 @@ void checkCharactersWherePainted(
             QCOMPARE(accessible->offsetAtPoint(middle), at);
             ++visible;
         }
-        start = end;
+        at += static_cast<int>(shown.size());
     }
     QVERIFY(visible > 0);
 
@@ -233,23 +221,6 @@ void checkCharactersWherePainted(
     }
 }
 
-template <typename LineBox>
-void checkWordUnderDoubleClick(const WindowControls &ui, Box box, LineBox *line,
-    const QString &text, int clicked, qreal across, const QString &word)
-{
-    putText(ui, box, text);
-    line->grab();
-    QAccessibleTextInterface *accessible = textOf(line);
-    QVERIFY(accessible);
-    const QRect character
-        = accessible->characterRect(clicked).translated(-line->mapToGlobal(QPoint(0, 0)));
-    // Across the letter in reading order: right to left, its start is its right edge.
-    const qreal fromStart = text.isRightToLeft() ? 1 - across : across;
-    const QPoint point(
-        character.left() + qRound(fromStart * character.width()), character.center().y());
-    QTest::mouseDClick(line, Qt::LeftButton, {}, point);
-    QCOMPARE(line->selectedText(), word);
-}
 } // namespace
 
 class TestAccessibleText : public QObject {
@@ -268,10 +239,6 @@ private slots:
     void oneAttributeRunHoldsTheText();
     void charactersAreWhereTheyArePainted_data();
     void charactersAreWhereTheyArePainted();
-    void wordUnderADoubleClickIsSelected_data();
-    void wordUnderADoubleClickIsSelected();
-    void dragSelectsThePaintedCharacters_data();
-    void dragSelectsThePaintedCharacters();
     void anySelectionComesWithinTheText_data();
     void anySelectionComesWithinTheText();
 
@@ -376,7 +343,7 @@ void TestAccessibleText::piecesAreTheReadersUnits_data()
             << box << words << QAccessible::WordBoundary
             << QStringList { u"Аз "_s, u"съм "_s, u"тук, "_s, u"а "_s, u"ти?"_s };
         QTest::addRow("%s, characters are whole clusters", name)
-            << box << emoji << QAccessible::CharBoundary << graphemes(emoji);
+            << box << emoji << QAccessible::CharBoundary << charactersOf(emoji);
         QTest::addRow("%s, sentences", name)
             << box << u"Първо. Второ изречение."_s << QAccessible::SentenceBoundary
             << QStringList { u"Първо. "_s, u"Второ изречение."_s };
@@ -480,80 +447,6 @@ void TestAccessibleText::charactersAreWhereTheyArePainted()
         checkCharactersWherePainted(ui, box, ui.output, text);
     else
         checkCharactersWherePainted(ui, box, ui.input, text);
-}
-
-void TestAccessibleText::wordUnderADoubleClickIsSelected_data()
-{
-    QTest::addColumn<Box>("box");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("clicked");
-    QTest::addColumn<qreal>("across");
-    QTest::addColumn<QString>("word");
-    const QString hello = u"Hello wonderful world"_s;
-    for (const auto &[name, box] :
-        { std::pair { "input box", Box::Input }, std::pair { "output box", Box::Output } }) {
-        QTest::addRow("%s, left half of a word's first letter", name)
-            << box << hello << 6 << 0.25 << u"wonderful"_s;
-        QTest::addRow("%s, right half of a word's last letter", name)
-            << box << hello << 14 << 0.75 << u"wonderful"_s;
-        QTest::addRow("%s, the first word", name) << box << hello << 0 << 0.5 << u"Hello"_s;
-        QTest::addRow("%s, a Cyrillic word", name)
-            << box << u"Аз съм тук"_s << 4 << 0.25 << u"съм"_s;
-        QTest::addRow("%s, a word right to left", name)
-            << box << rightToLeft << 5 << 0.5 << u"עולם"_s;
-    }
-}
-
-// Both boxes select the word under the pointer, where it is painted, without its trailing space.
-void TestAccessibleText::wordUnderADoubleClickIsSelected()
-{
-    QFETCH(Box, box);
-    QFETCH(QString, text);
-    QFETCH(int, clicked);
-    QFETCH(qreal, across);
-    QFETCH(QString, word);
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    if (box == Box::Output)
-        checkWordUnderDoubleClick(ui, box, ui.output, text, clicked, across, word);
-    else
-        checkWordUnderDoubleClick(ui, box, ui.input, text, clicked, across, word);
-}
-
-void TestAccessibleText::dragSelectsThePaintedCharacters_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
-    QTest::addRow("digits") << u"0123456789"_s << 2 << 6;
-    QTest::addRow("right to left") << rightToLeft << 1 << 6;
-    QTest::addRow("wider than the box") << wide << 10 << 20;
-}
-
-// Pressed before one character and released after another, the output box selects from the one
-// to the other.
-void TestAccessibleText::dragSelectsThePaintedCharacters()
-{
-    QFETCH(QString, text);
-    QFETCH(int, from);
-    QFETCH(int, to);
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    putText(ui, Box::Output, text);
-    QAccessibleTextInterface *accessible = textOf(ui.output);
-    QVERIFY(accessible);
-    const QPoint origin = ui.output->mapToGlobal(QPoint(0, 0));
-    const QRect first = accessible->characterRect(from).translated(-origin);
-    const QRect last = accessible->characterRect(to - 1).translated(-origin);
-    const bool rtl = text.isRightToLeft();
-    const QPoint press(rtl ? first.right() - 1 : first.left() + 1, first.center().y());
-    const QPoint release(rtl ? last.left() + 1 : last.right() - 1, last.center().y());
-    QTest::mousePress(ui.output, Qt::LeftButton, {}, press);
-    QTest::mouseMove(ui.output, release);
-    QTest::mouseRelease(ui.output, Qt::LeftButton, {}, release);
-    QCOMPARE(ui.output->selectedText(), text.mid(from, to - from));
 }
 
 void TestAccessibleText::anySelectionComesWithinTheText_data()

@@ -97,7 +97,7 @@ using Change = void (*)(Scene &);
 
 Q_DECLARE_METATYPE(Change)
 
-class OutputBoxTest : public QObject {
+class TestOutputBox : public QObject {
     Q_OBJECT
 
 public:
@@ -120,7 +120,7 @@ private slots:
     void anySelectionComesWithinTheText();
 };
 
-void OutputBoxTest::keptPicturesLookAsPaintedAfresh_data()
+void TestOutputBox::keptPicturesLookAsPaintedAfresh_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Qt::LayoutDirection>("direction");
@@ -152,7 +152,7 @@ void OutputBoxTest::keptPicturesLookAsPaintedAfresh_data()
 
 // The first paint of a text paints its picture, the second copies the kept one; both must be
 // what painting the box afresh gives, pixel for pixel.
-void OutputBoxTest::keptPicturesLookAsPaintedAfresh()
+void TestOutputBox::keptPicturesLookAsPaintedAfresh()
 {
     QFETCH(QString, text);
     QFETCH(Qt::LayoutDirection, direction);
@@ -171,7 +171,7 @@ void OutputBoxTest::keptPicturesLookAsPaintedAfresh()
     QCOMPARE(scene.box->pictures().count(), 1);
 }
 
-void OutputBoxTest::aChangeOfLookDropsThePictures_data()
+void TestOutputBox::aChangeOfLookDropsThePictures_data()
 {
     QTest::addColumn<Change>("change");
 
@@ -219,7 +219,7 @@ void OutputBoxTest::aChangeOfLookDropsThePictures_data()
 
 // The box paints a few excerpts, keeping their pictures, then its look changes and it shows one
 // of them again: it must paint it as it now looks, not copy the picture it kept.
-void OutputBoxTest::aChangeOfLookDropsThePictures()
+void TestOutputBox::aChangeOfLookDropsThePictures()
 {
     QFETCH(Change, change);
 
@@ -257,7 +257,7 @@ void OutputBoxTest::aChangeOfLookDropsThePictures()
 enum class SheetOf { Box, Parent, Application };
 Q_DECLARE_METATYPE(SheetOf)
 
-void OutputBoxTest::aNewStyleSheetDropsThePictures_data()
+void TestOutputBox::aNewStyleSheetDropsThePictures_data()
 {
     QTest::addColumn<SheetOf>("sheetOf");
 
@@ -270,7 +270,7 @@ void OutputBoxTest::aNewStyleSheetDropsThePictures_data()
 // paints a few excerpts with a dark red frame, then with a dark blue one, and must paint the
 // frame blue. (Under a style sheet a picture may differ from painting afresh by one level in the
 // edges of a glyph, so the comparison allows that much.)
-void OutputBoxTest::aNewStyleSheetDropsThePictures()
+void TestOutputBox::aNewStyleSheetDropsThePictures()
 {
     QFETCH(SheetOf, sheetOf);
 
@@ -328,7 +328,7 @@ void OutputBoxTest::aNewStyleSheetDropsThePictures()
     }
 }
 
-void OutputBoxTest::offWholePixelsTheBoxPaintsAfresh_data()
+void TestOutputBox::offWholePixelsTheBoxPaintsAfresh_data()
 {
     QTest::addColumn<QPointF>("shift");
     QTest::addColumn<qreal>("degrees");
@@ -342,7 +342,7 @@ void OutputBoxTest::offWholePixelsTheBoxPaintsAfresh_data()
 
 // A picture copied where the box does not lie on whole device pixels at its own scale would
 // shift or blur the text; there the box paints afresh and keeps nothing.
-void OutputBoxTest::offWholePixelsTheBoxPaintsAfresh()
+void TestOutputBox::offWholePixelsTheBoxPaintsAfresh()
 {
     QFETCH(QPointF, shift);
     QFETCH(qreal, degrees);
@@ -371,7 +371,7 @@ void OutputBoxTest::offWholePixelsTheBoxPaintsAfresh()
 
 // More excerpts than a cycle of the longest message has: the box keeps the latest, no more
 // than the stated bound, and still paints the older ones right.
-void OutputBoxTest::picturesAreBounded()
+void TestOutputBox::picturesAreBounded()
 {
     Scene scene;
     QStringList texts;
@@ -405,7 +405,7 @@ void OutputBoxTest::picturesAreBounded()
     QCOMPARE(scene.box->pictures().count(), 1);
 }
 
-void OutputBoxTest::aBoxTooLargeKeepsNone()
+void TestOutputBox::aBoxTooLargeKeepsNone()
 {
     Scene scene;
     scene.parent.resize(3000, 500);
@@ -419,7 +419,7 @@ void OutputBoxTest::aBoxTooLargeKeepsNone()
 }
 
 // One logical pixel across at a scale of 0.375 is no device pixel: no picture, painted afresh.
-void OutputBoxTest::aBoxUnderOneDevicePixelKeepsNone()
+void TestOutputBox::aBoxUnderOneDevicePixelKeepsNone()
 {
     constexpr qreal scale = 0.375;
     ExcerptPaintCache cache;
@@ -437,7 +437,7 @@ void OutputBoxTest::aBoxUnderOneDevicePixelKeepsNone()
     QCOMPARE(cache.count(), 0);
 }
 
-void OutputBoxTest::anySelectionComesWithinTheText_data()
+void TestOutputBox::anySelectionComesWithinTheText_data()
 {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("length");
@@ -453,7 +453,7 @@ void OutputBoxTest::anySelectionComesWithinTheText_data()
 
 // A selection of any length from a start in the text ends within it; start + length is not
 // worked out in integers that could overflow.
-void OutputBoxTest::anySelectionComesWithinTheText()
+void TestOutputBox::anySelectionComesWithinTheText()
 {
     QFETCH(int, start);
     QFETCH(int, length);
@@ -466,5 +466,5 @@ void OutputBoxTest::anySelectionComesWithinTheText()
         scene.box->cursorPosition(), std::clamp(qint64(start) + length, qint64(0), qint64(10)));
 }
 
-QTEST_MAIN(OutputBoxTest)
+QTEST_MAIN(TestOutputBox)
 #include "tst_outputbox.moc"

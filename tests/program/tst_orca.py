@@ -20,6 +20,7 @@ import tempfile
 import threading
 import time
 
+import ownsession
 from ownsession import Failure, act, check, find, main, ostrevan_window, stop_process
 
 PATIENCE = 30.0
@@ -119,15 +120,8 @@ def inside(program):
         speech.read()
 
     def wait_for(what, condition):
-        deadline = time.monotonic() + PATIENCE
-        while True:
-            turn()
-            result = condition()
-            if result:
-                return result
-            check(time.monotonic() < deadline,
-                  f"timed out waiting for {what}; Orca said {speech.utterances[-12:]}")
-            time.sleep(0.01)
+        return ownsession.wait_for(what, condition, PATIENCE, turn,
+                                   lambda: f"; Orca said {speech.utterances[-12:]}", 0.01)
 
     def heard(since, condition, what):
         """Waits until Orca says something that meets the condition; returns its index."""

@@ -2,6 +2,7 @@
 #include "openwindow.h"
 #include "ostrevanapplication.h"
 #include "utf8locale.h"
+#include "windowpictures.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -53,7 +54,7 @@ const Desktop *chosenDesktop()
 
 // A dark desktop's colours, as KDE's platform theme sets them on the application when the
 // desktop changes its colour scheme while the program runs.
-QPalette darkPalette()
+QPalette breezeDarkPalette()
 {
     QPalette dark(QColor(49, 54, 59), QColor(32, 35, 38));
     for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
@@ -232,7 +233,7 @@ void TestPopupIcons::iconsStandOut()
     const QPalette before = QApplication::palette();
     const auto restorePalette = qScopeGuard([&] { QApplication::setPalette(before); });
     if (turningDark)
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(breezeDarkPalette());
     QWidget *control = window.findChild<QWidget *>(name);
     QVERIFY(control);
     // Something to copy, select, paste and undo in every box.
@@ -243,26 +244,7 @@ void TestPopupIcons::iconsStandOut()
     window.Command1_Click(0);
     window.Timer1_Timer();
     QWidget *clicked = control == ui.assignment ? ui.assignment->viewport() : control;
-    QVERIFY(!QApplication::activePopupWidget());
-
-    // Inspected once it is open, from within the loop of a menu that runs its own.
-    bool inspected = false;
-    QTimer whenOpen;
-    whenOpen.setInterval(0);
-    connect(&whenOpen, &QTimer::timeout, this, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        whenOpen.stop();
-        inspected = true;
-        const auto closeMenu = qScopeGuard([menu] { menu->close(); });
-        inspect(menu);
-    });
-    whenOpen.start();
-    QTest::mouseClick(window.windowHandle(), Qt::RightButton, {},
-        clicked->mapTo(&window, clicked->rect().center()));
-    QTRY_VERIFY(inspected);
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    inspectContextMenu(&window, clicked, [this](QMenu *menu) { inspect(menu); });
 }
 
 // The desktop's settings in a home of the test's own: the colour scheme that KDE's platform theme

@@ -24,7 +24,7 @@ qint64 residentBytes()
 // One million ticks through the real window while it animates a text of the longest kind,
 // each painted as the event loop would paint it; the resident memory must grow by less than
 // 1 MiB over them.
-class SoakTicks : public QObject {
+class TestSoak : public QObject {
     Q_OBJECT
 
 public:
@@ -35,7 +35,7 @@ private slots:
     void millionTicksKeepTheResidentMemory();
 };
 
-void SoakTicks::millionTicksKeepTheResidentMemory()
+void TestSoak::millionTicksKeepTheResidentMemory()
 {
     constexpr int warmUpTicks = 20'000;
     constexpr int ticks = 1'000'000;
@@ -75,5 +75,5 @@ void SoakTicks::millionTicksKeepTheResidentMemory()
     QVERIFY2(after - before < allowedGrowth, "the resident memory grew by 1 MiB or more");
 }
 
-QTEST_MAIN(SoakTicks)
+QTEST_MAIN(TestSoak)
 #include "tst_soak.moc"

@@ -19,6 +19,7 @@ import sys
 import tempfile
 import time
 
+import ownsession
 from ownsession import Failure, check, stop_process
 
 PATIENCE = 60.0
@@ -41,14 +42,7 @@ BARE_STRIP = (461 - 4 - 24 - 64, -24, 60, 18)
 
 def wait_for(what, condition, patience=PATIENCE):
     """Polls the condition until it gives something true, which it returns."""
-    deadline = time.monotonic() + patience
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"waited {patience:.0f} s for {what}")
-        time.sleep(0.05)
+    return ownsession.wait_for(what, condition, patience, turn=lambda: None, interval=0.05)
 
 
 class Screen:

@@ -9,16 +9,12 @@ Runs on the X display in DISPLAY and starts a D-Bus session of its own, as tst_a
 does, and stops everything it started.
 """
 
-import os
-import subprocess
 import sys
-import tempfile
 import time
 
-import ownsession
-from ownsession import Failure, act, check, find, main, ostrevan_window, stop_process
+from ownsession import (PATIENCE, Failure, Program, act, check, find, main, ostrevan_window,
+                        wait_for)
 
-PATIENCE = 20.0
 # A query a screen reader waits on longer than this has frozen the program for its user.
 ANSWER_WITHIN_MS = 3000
 TEXTS = ["0123456789", "Аз съм тук, а ти?", "Здравей 👋🏽 свят 🇧🇬!", "Първо. Второ изречение.", ""]
@@ -35,9 +31,6 @@ def inside(program):
     from gi.repository import Atspi, Gdk, GLib
 
     pyatspi.setTimeout(ANSWER_WITHIN_MS, ANSWER_WITHIN_MS)
-
-    def wait_for(what, condition):
-        return ownsession.wait_for(what, condition, PATIENCE)
 
     def texts_in(root):
         found = []
@@ -180,49 +173,40 @@ def inside(program):
             check(abs(ink_left - left) <= 2 and abs(ink_right - right) <= 2,
                   f"{label}: ink at {ink_left}-{ink_right}, characters at {left}-{right}")
 
-    runtime = tempfile.TemporaryDirectory()
-    log = tempfile.TemporaryFile(mode="w+")
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               XDG_RUNTIME_DIR=runtime.name)
-    env.pop("QT_SCALE_FACTOR", None)
-    app = subprocess.Popen([program], env=env, stdout=log, stderr=log, start_new_session=True)
-    try:
-        frame = wait_for("the window on the accessibility bus", ostrevan_window)
-        boxes = texts_in(frame)
-        source = next((box for box in boxes if box.name == "Вход:"), None)
-        output = next((box for box in boxes if box.name == "Изход:"), None)
-        assignment = next((box for box in boxes if box.name == "Задание"), None)
-        hidden = [box for box in boxes if not box.getState().contains(pyatspi.STATE_SHOWING)]
-        check(source and output and assignment, f"the boxes are {[box.name for box in boxes]}")
-        check(len(hidden) == 1, f"{len(hidden)} hidden text areas")
+    with Program(program) as app:
+        try:
+            frame = wait_for("the window on the accessibility bus", ostrevan_window)
+            boxes = texts_in(frame)
+            source = next((box for box in boxes if box.name == "Вход:"), None)
+            output = next((box for box in boxes if box.name == "Изход:"), None)
+            assignment = next((box for box in boxes if box.name == "Задание"), None)
+            hidden = [box for box in boxes if not box.getState().contains(pyatspi.STATE_SHOWING)]
+            check(source and output and assignment, f"the boxes are {[box.name for box in boxes]}")
+            check(len(hidden) == 1, f"{len(hidden)} hidden text areas")
 
-        read_in_pieces(output, "the output box before it shows anything")
-        read_in_pieces(assignment, "the assignment")
-        read_in_pieces(hidden[0], "the hidden area")
-        for box, label in ((assignment, "the assignment"), (hidden[0], "the hidden area")):
-            read_by_runs(box, label)
+            read_in_pieces(output, "the output box before it shows anything")
+            read_in_pieces(assignment, "the assignment")
+            read_in_pieces(hidden[0], "the hidden area")
+            for box, label in ((assignment, "the assignment"), (hidden[0], "the hidden area")):
+                read_by_runs(box, label)
 
-        act(find(frame, pyatspi.ROLE_LIST_ITEM, f"{SLOW_SPEED} милисекунди"), "Toggle")
-        act(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Започни"), "Press")
-        for whole in TEXTS + PAINTED:
-            source.queryEditableText().setTextContents(whole)
-            wait_for(f"{whole!r} in the input box", lambda: source.queryText().getText(0, -1) == whole)
-            if whole in TEXTS:
-                read_in_pieces(source, "the input box")
-                read_by_runs(source, "the input box")
-                shown_steadily(output, whole, lambda: (read_in_pieces(output, "the output box"),
-                                                       read_by_runs(output, "the output box")))
-            if whole in PAINTED:
-                painted_at(source, "the input box", whole)
-                shown_steadily(output, whole, lambda: painted_at(output, "the output box", whole))
-        return 0
-    except Failure as failure:
-        log.seek(0)
-        sys.stderr.write(f"FAIL: {failure}\n{log.read()}")
-        return 1
-    finally:
-        stop_process(app)
-        runtime.cleanup()
+            act(find(frame, pyatspi.ROLE_LIST_ITEM, f"{SLOW_SPEED} милисекунди"), "Toggle")
+            act(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Започни"), "Press")
+            for whole in TEXTS + PAINTED:
+                source.queryEditableText().setTextContents(whole)
+                wait_for(f"{whole!r} in the input box", lambda: source.queryText().getText(0, -1) == whole)
+                if whole in TEXTS:
+                    read_in_pieces(source, "the input box")
+                    read_by_runs(source, "the input box")
+                    shown_steadily(output, whole, lambda: (read_in_pieces(output, "the output box"),
+                                                           read_by_runs(output, "the output box")))
+                if whole in PAINTED:
+                    painted_at(source, "the input box", whole)
+                    shown_steadily(output, whole, lambda: painted_at(output, "the output box", whole))
+            return 0
+        except Failure as failure:
+            sys.stderr.write(f"FAIL: {failure}\n{app.said()}")
+            return 1
 
 
 if __name__ == "__main__":

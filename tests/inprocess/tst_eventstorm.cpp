@@ -1,3 +1,4 @@
+#include "characters.h"
 #include "charactersets.h"
 #include "excerptmodel.h"
 #include "graphemes.h"
@@ -24,17 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList charactersOf(const QString &text)
-{
-    QStringList characters;
-    qsizetype begin = 0;
-    for (const qsizetype end : Graphemes::ends(text)) {
-        characters << text.sliced(begin, end - begin);
-        begin = end;
-    }
-    return characters;
-}
 
 // Drives one window as a restless user would, and keeps what the user can know: whether Start
 // or Stop came last, and, by the excerpt rule, what the output box must show.

@@ -76,7 +76,7 @@ protected:
 
 } // namespace
 
-class TestAccessibleTree : public QObject {
+class TestWrappedAccessible : public QObject {
     Q_OBJECT
 
 public:
@@ -99,7 +99,7 @@ private slots:
     void newsComesUpAsANotification();
 };
 
-void TestAccessibleTree::roles_data()
+void TestWrappedAccessible::roles_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QAccessible::Role>("role");
@@ -109,7 +109,7 @@ void TestAccessibleTree::roles_data()
     QTest::newRow("a box keeps its role") << u"output"_s << QAccessible::EditableText;
 }
 
-void TestAccessibleTree::roles()
+void TestWrappedAccessible::roles()
 {
     QFETCH(QString, control);
     QFETCH(QAccessible::Role, role);
@@ -119,7 +119,7 @@ void TestAccessibleTree::roles()
     QCOMPARE(accessible(controls.at(control))->role(), role);
 }
 
-void TestAccessibleTree::relations_data()
+void TestWrappedAccessible::relations_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QAccessible::Relation>("relation");
@@ -142,7 +142,7 @@ void TestAccessibleTree::relations_data()
         << u"list"_s << QAccessible::Relation(QAccessible::Label) << QStringList { u"listLabel"_s };
 }
 
-void TestAccessibleTree::relations()
+void TestWrappedAccessible::relations()
 {
     QFETCH(QString, control);
     QFETCH(QAccessible::Relation, relation);
@@ -157,14 +157,14 @@ void TestAccessibleTree::relations()
     QCOMPARE(related(controls.at(control), relation), expected);
 }
 
-void TestAccessibleTree::readOnlyIsNotEditable_data()
+void TestWrappedAccessible::readOnlyIsNotEditable_data()
 {
     QTest::addColumn<bool>("readOnly");
     QTest::newRow("a read-only box is read-only alone") << true;
     QTest::newRow("an editable box is editable alone") << false;
 }
 
-void TestAccessibleTree::readOnlyIsNotEditable()
+void TestWrappedAccessible::readOnlyIsNotEditable()
 {
     QFETCH(bool, readOnly);
     Form form;
@@ -174,7 +174,7 @@ void TestAccessibleTree::readOnlyIsNotEditable()
     QCOMPARE(bool(state.editable), !readOnly);
 }
 
-void TestAccessibleTree::listFocusesItsCurrentItem()
+void TestWrappedAccessible::listFocusesItsCurrentItem()
 {
     Form form;
     form.list->setCurrentRow(1);
@@ -189,7 +189,7 @@ void TestAccessibleTree::listFocusesItsCurrentItem()
     QCOMPARE(accessible(form.list)->indexOfChild(focused), 1);
 }
 
-void TestAccessibleTree::listTakesTheFocusFromAssistiveTechnology()
+void TestWrappedAccessible::listTakesTheFocusFromAssistiveTechnology()
 {
     Form form;
     form.window.show();
@@ -205,7 +205,7 @@ void TestAccessibleTree::listTakesTheFocusFromAssistiveTechnology()
     QCOMPARE(buttonActions.count(QAccessibleActionInterface::setFocusAction()), 1);
 }
 
-void TestAccessibleTree::undoBringsBackTextUnselected_data()
+void TestWrappedAccessible::undoBringsBackTextUnselected_data()
 {
     QTest::addColumn<QString>("text");
     // The selection that is deleted or typed over, and what is typed; then undone.
@@ -222,7 +222,7 @@ void TestAccessibleTree::undoBringsBackTextUnselected_data()
 
 // Qt's line edit brings a deleted selection back selected, of which a screen reader says only
 // that a selection came back; the input leaves the cursor after it, and it is read.
-void TestAccessibleTree::undoBringsBackTextUnselected()
+void TestWrappedAccessible::undoBringsBackTextUnselected()
 {
     QFETCH(QString, text);
     QFETCH(int, from);
@@ -243,7 +243,7 @@ void TestAccessibleTree::undoBringsBackTextUnselected()
     QCOMPARE(form.input->cursorPosition(), cursor);
 }
 
-void TestAccessibleTree::tabStillSelectsTheInput_data()
+void TestWrappedAccessible::tabStillSelectsTheInput_data()
 {
     QTest::addColumn<Qt::FocusReason>("reason");
     QTest::addColumn<bool>("selects");
@@ -255,7 +255,7 @@ void TestAccessibleTree::tabStillSelectsTheInput_data()
 // The input tells assistive technology nothing of the selection that Tab makes and leaving
 // takes away (a screen reader reads it with the box); the selection itself is as a line edit's,
 // each time the focus comes.
-void TestAccessibleTree::tabStillSelectsTheInput()
+void TestWrappedAccessible::tabStillSelectsTheInput()
 {
     QFETCH(Qt::FocusReason, reason);
     QFETCH(bool, selects);
@@ -280,7 +280,7 @@ void TestAccessibleTree::tabStillSelectsTheInput()
 
 // Each piece of news comes up anew, the same news twice too, as a notification named by it that
 // takes no focus and no room.
-void TestAccessibleTree::newsComesUpAsANotification()
+void TestWrappedAccessible::newsComesUpAsANotification()
 {
     QWidget window;
     auto *announcer = new Announcer(&window);
@@ -304,5 +304,5 @@ void TestAccessibleTree::newsComesUpAsANotification()
 #endif
 }
 
-QTEST_MAIN(TestAccessibleTree)
-#include "tst_accessibletree.moc"
+QTEST_MAIN(TestWrappedAccessible)
+#include "tst_wrappedaccessible.moc"

@@ -14,10 +14,8 @@ Usage: scripts/virtual-display tst_speedlist.py PATH_TO_OSTREVAN
 import sys
 import time
 
-from ownsession import act, check, find, main, wait_for, with_program
+from ownsession import PATIENCE, act, check, find, main, wait_for, with_program
 
-# How long anything may take to happen before the test gives up on it.
-PATIENCE = 20.0
 SLOWEST = 8
 # Each speed is heard with its unit; the list shows the number alone.
 FASTEST_NAME, SLOWEST_NAME = "100 милисекунди", "900 милисекунди"
@@ -39,7 +37,7 @@ def mean_tick(output, ticks=4):
             times.append(time.monotonic())
         return len(times) == ticks
 
-    wait_for("the ticks", changed, PATIENCE)
+    wait_for("the ticks", changed)
     return (times[-1] - times[0]) / (len(times) - 1)
 
 
@@ -79,10 +77,10 @@ def choose_the_slowest(frame, said):
     act(start, "Press")
     fast = mean_tick(output)
     check(choose(SLOWEST), "choosing 900 was refused")
-    wait_for("900 alone selected", lambda: selected() == [SLOWEST_NAME], PATIENCE)
+    wait_for("900 alone selected", lambda: selected() == [SLOWEST_NAME])
     check(chosen() == [SLOWEST_NAME], f"the list reads back {chosen()} as chosen")
     wait_for("900 the focused item",
-             lambda: speeds[SLOWEST].getState().contains(pyatspi.STATE_FOCUSED), PATIENCE)
+             lambda: speeds[SLOWEST].getState().contains(pyatspi.STATE_FOCUSED))
     # The first change that comes now may still be one of the fast ticks.
     mean_tick(output, 2)
     slow = mean_tick(output)

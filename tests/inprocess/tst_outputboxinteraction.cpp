@@ -224,7 +224,7 @@ Q_DECLARE_METATYPE(Key)
 enum class Gesture { DoubleClick, Drag, MiddleClick, ShiftMiddleClick };
 Q_DECLARE_METATYPE(Gesture)
 
-class OutputBoxInteractionTest : public QObject {
+class TestOutputBoxInteraction : public QObject {
     Q_OBJECT
 
 public:
@@ -254,7 +254,7 @@ private slots:
     void menuCopiesWhatItWasOpenedOn();
 };
 
-void OutputBoxInteractionTest::keysMoveAndSelectAsInALineEdit_data()
+void TestOutputBoxInteraction::keysMoveAndSelectAsInALineEdit_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("anchor");
@@ -323,7 +323,7 @@ void OutputBoxInteractionTest::keysMoveAndSelectAsInALineEdit_data()
 // key scheme; no key edits. The keys the line edit takes, those that would edit it too, do not
 // reach the window, and what the keys select becomes the desktop's selection, as with the line
 // edit.
-void OutputBoxInteractionTest::keysMoveAndSelectAsInALineEdit()
+void TestOutputBoxInteraction::keysMoveAndSelectAsInALineEdit()
 {
     QFETCH(QString, text);
     QFETCH(int, anchor);
@@ -341,7 +341,7 @@ void OutputBoxInteractionTest::keysMoveAndSelectAsInALineEdit()
     QCOMPARE(box, line);
 }
 
-void OutputBoxInteractionTest::shortcutsOfTheWindowGiveWayAsToALineEdit_data()
+void TestOutputBoxInteraction::shortcutsOfTheWindowGiveWayAsToALineEdit_data()
 {
     QTest::addColumn<Key>("key");
 
@@ -359,7 +359,7 @@ void OutputBoxInteractionTest::shortcutsOfTheWindowGiveWayAsToALineEdit_data()
 
 // Where the window has a shortcut on a key, the box keeps the key from it where the read-only line
 // edit does: the keys that move, select and copy are theirs, the others the window's.
-void OutputBoxInteractionTest::shortcutsOfTheWindowGiveWayAsToALineEdit()
+void TestOutputBoxInteraction::shortcutsOfTheWindowGiveWayAsToALineEdit()
 {
     QFETCH(Key, key);
 
@@ -383,7 +383,7 @@ void OutputBoxInteractionTest::shortcutsOfTheWindowGiveWayAsToALineEdit()
     QCOMPARE(shortcutCounts.first, shortcutCounts.second);
 }
 
-void OutputBoxInteractionTest::mouseSelectsAsInALineEdit_data()
+void TestOutputBoxInteraction::mouseSelectsAsInALineEdit_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Gesture>("gesture");
@@ -430,7 +430,7 @@ void OutputBoxInteractionTest::mouseSelectsAsInALineEdit_data()
 // A double click selects the word that the line edit selects, a drag straight up or down selects
 // to the start or the end of the line, a middle click drops the selection and places the cursor;
 // what is selected becomes the desktop's selection as in the line edit.
-void OutputBoxInteractionTest::mouseSelectsAsInALineEdit()
+void TestOutputBoxInteraction::mouseSelectsAsInALineEdit()
 {
     QFETCH(QString, text);
     QFETCH(Gesture, gesture);
@@ -472,7 +472,7 @@ void OutputBoxInteractionTest::mouseSelectsAsInALineEdit()
         QVERIFY(box.selected != text.mid(2, 7));
 }
 
-void OutputBoxInteractionTest::copyTakesTheSelection()
+void TestOutputBoxInteraction::copyTakesTheSelection()
 {
     for (const QString &text : { latin, emoji, hebrew }) {
         Pair pair(text);
@@ -491,7 +491,7 @@ void OutputBoxInteractionTest::copyTakesTheSelection()
 }
 
 // Return ends the line, as in a line edit: the window gets the key.
-void OutputBoxInteractionTest::returnIsLeftToTheWindow()
+void TestOutputBoxInteraction::returnIsLeftToTheWindow()
 {
     Pair pair(latin);
 
@@ -502,7 +502,7 @@ void OutputBoxInteractionTest::returnIsLeftToTheWindow()
     QCOMPARE(pair.box->text(), latin);
 }
 
-void OutputBoxInteractionTest::contextMenuOffersWhatALineEditOffers_data()
+void TestOutputBoxInteraction::contextMenuOffersWhatALineEditOffers_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("start");
@@ -517,7 +517,7 @@ void OutputBoxInteractionTest::contextMenuOffersWhatALineEditOffers_data()
 
 // Copy and Select All, in the toolkit's words (Bulgarian where its translation is loaded), each
 // enabled where the read-only line edit enables it.
-void OutputBoxInteractionTest::contextMenuOffersWhatALineEditOffers()
+void TestOutputBoxInteraction::contextMenuOffersWhatALineEditOffers()
 {
     QFETCH(QString, text);
     QFETCH(int, start);
@@ -531,7 +531,7 @@ void OutputBoxInteractionTest::contextMenuOffersWhatALineEditOffers()
         entries(pair.line->createStandardContextMenu()));
 }
 
-void OutputBoxInteractionTest::shiftF10OpensTheContextMenu_data()
+void TestOutputBoxInteraction::shiftF10OpensTheContextMenu_data()
 {
     QTest::addColumn<bool>("lineEdit");
 
@@ -540,7 +540,7 @@ void OutputBoxInteractionTest::shiftF10OpensTheContextMenu_data()
 }
 
 // Shift+F10 opens the same menu as a right click, where the cursor stands, as the Menu key does.
-void OutputBoxInteractionTest::shiftF10OpensTheContextMenu()
+void TestOutputBoxInteraction::shiftF10OpensTheContextMenu()
 {
     QFETCH(bool, lineEdit);
 
@@ -568,7 +568,7 @@ void OutputBoxInteractionTest::shiftF10OpensTheContextMenu()
     QCOMPARE(pair.reachingTheWindow.keys, QList<int>());
 }
 
-void OutputBoxInteractionTest::contextMenuEntriesAct()
+void TestOutputBoxInteraction::contextMenuEntriesAct()
 {
     Pair pair(emoji);
     pair.box->setSelection(2, 4);
@@ -582,7 +582,7 @@ void OutputBoxInteractionTest::contextMenuEntriesAct()
 
 // Reached with Tab or Shift+Tab, the box selects its whole text, as a line edit does; reached with
 // the mouse it does not; left, it drops the selection.
-void OutputBoxInteractionTest::keyboardFocusSelectsTheWholeText()
+void TestOutputBoxInteraction::keyboardFocusSelectsTheWholeText()
 {
     Pair pair(latin);
     pair.window.show();
@@ -609,7 +609,7 @@ void OutputBoxInteractionTest::keyboardFocusSelectsTheWholeText()
     QCOMPARE(pair.box->selectedText(), latin.mid(1, 2));
 }
 
-void OutputBoxInteractionTest::thirdClickSelectsTheWholeText()
+void TestOutputBoxInteraction::thirdClickSelectsTheWholeText()
 {
     Pair pair(latin);
     pair.window.show();
@@ -626,7 +626,7 @@ void OutputBoxInteractionTest::thirdClickSelectsTheWholeText()
     QVERIFY(!pair.box->hasSelectedText());
 }
 
-void OutputBoxInteractionTest::selectionLastsAcrossTicks_data()
+void TestOutputBoxInteraction::selectionLastsAcrossTicks_data()
 {
     QTest::addColumn<QString>("message");
     // After how many ticks the user selects, from where to where in the excerpt then shown (to
@@ -677,7 +677,7 @@ void OutputBoxInteractionTest::selectionLastsAcrossTicks_data()
 
 // A selection outlives the ticks: the whole text stays selected whole, a part keeps its
 // characters, shown where the excerpt holds them and copied whole; Ctrl+C copies it, at any speed.
-void OutputBoxInteractionTest::selectionLastsAcrossTicks()
+void TestOutputBoxInteraction::selectionLastsAcrossTicks()
 {
     QFETCH(QString, message);
     QFETCH(int, ticksBefore);
@@ -711,7 +711,7 @@ void OutputBoxInteractionTest::selectionLastsAcrossTicks()
 
 // A part of the message that a new cycle has come to show alone becomes all once the user selects
 // all, and stays all as the excerpt grows again.
-void OutputBoxInteractionTest::selectingAllOfAPartShownAloneSelectsAll()
+void TestOutputBoxInteraction::selectingAllOfAPartShownAloneSelectsAll()
 {
     Pair pair { QString() };
     Animation animation(u"0123456789"_s);
@@ -726,7 +726,7 @@ void OutputBoxInteractionTest::selectingAllOfAPartShownAloneSelectsAll()
     QCOMPARE(pair.box->selectedText(), u"3456"_s);
 }
 
-void OutputBoxInteractionTest::menuCopiesWhatItWasOpenedOn_data()
+void TestOutputBoxInteraction::menuCopiesWhatItWasOpenedOn_data()
 {
     QTest::addColumn<int>("ticksBefore");
     QTest::addColumn<int>("start");
@@ -739,7 +739,7 @@ void OutputBoxInteractionTest::menuCopiesWhatItWasOpenedOn_data()
 }
 
 // A menu opened on a selection copies it, however many ticks pass while the menu is open.
-void OutputBoxInteractionTest::menuCopiesWhatItWasOpenedOn()
+void TestOutputBoxInteraction::menuCopiesWhatItWasOpenedOn()
 {
     QFETCH(int, ticksBefore);
     QFETCH(int, start);
@@ -770,5 +770,5 @@ void OutputBoxInteractionTest::menuCopiesWhatItWasOpenedOn()
     QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 }
 
-QTEST_MAIN(OutputBoxInteractionTest)
+QTEST_MAIN(TestOutputBoxInteraction)
 #include "tst_outputboxinteraction.moc"

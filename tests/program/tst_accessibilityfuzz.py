@@ -15,14 +15,11 @@ DISPLAY in a D-Bus session of its own, as tst_accessibility.py does.
 
 import os
 import random
-import subprocess
 import sys
-import tempfile
 import time
 
-from ownsession import Failure, check, main, stop_process
+from ownsession import PATIENCE, Failure, Program, check, main
 
-PATIENCE = 20.0
 # A call that takes longer than this has frozen the program for its user.
 ANSWER_WITHIN_MS = 3000
 SEED = int(os.environ.get("OSTREVAN_FUZZ_SEED", "24"))
@@ -295,75 +292,63 @@ class Fuzz:
 def inside(program):
     from gi.repository import Gio, GLib
 
-    runtime = tempfile.TemporaryDirectory()
-    log = tempfile.TemporaryFile(mode="w+")
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               XDG_RUNTIME_DIR=runtime.name)
-    env.pop("QT_SCALE_FACTOR", None)
-    app = subprocess.Popen([program], env=env, stdout=log, stderr=log, start_new_session=True)
-
-    def said():
-        log.seek(0)
-        return log.read()
-
     rng = random.Random(SEED)
-    started = time.monotonic()
-    try:
-        bus = Bus(Gio, GLib)
-        deadline = time.monotonic() + PATIENCE
-        frame = None
-        while frame is None:
-            check(app.poll() is None, "the program ended before its window came")
-            check(time.monotonic() < deadline, "timed out waiting for the window on the bus")
-            frame = window_of(bus)
-            time.sleep(0.05)
-        objects = every_object(bus, frame)
-        by_name = {(accessible.role, accessible.name): accessible for accessible in objects}
-        start = by_name.get(("push button", "Започни"))
-        fastest = by_name.get(("list item", "100 милисекунди"))
-        output = by_name.get(("text", "Изход:"))
-        check(start and fastest and output, f"the objects are "
-              f"{[(accessible.role, accessible.name) for accessible in objects]}")
+    with Program(program) as running:
+        app, said = running.process, running.said
+        started = time.monotonic()
+        try:
+            bus = Bus(Gio, GLib)
+            deadline = time.monotonic() + PATIENCE
+            frame = None
+            while frame is None:
+                check(app.poll() is None, "the program ended before its window came")
+                check(time.monotonic() < deadline, "timed out waiting for the window on the bus")
+                frame = window_of(bus)
+                time.sleep(0.05)
+            objects = every_object(bus, frame)
+            by_name = {(accessible.role, accessible.name): accessible for accessible in objects}
+            start = by_name.get(("push button", "Започни"))
+            fastest = by_name.get(("list item", "100 милисекунди"))
+            output = by_name.get(("text", "Изход:"))
+            check(start and fastest and output, f"the objects are "
+                  f"{[(accessible.role, accessible.name) for accessible in objects]}")
 
-        def restart():
-            for accessible, action in ((fastest, "Toggle"), (start, "Press")):
-                names = [bus.call(accessible.path, ATSPI + "Action", "GetName", "i", (i,))[0]
-                         for i in range(bus.get(accessible.path, "Action", "NActions"))]
-                check(action in names, f"{accessible.name} offers {names}, not {action}")
-                bus.call(accessible.path, ATSPI + "Action", "DoAction", "i", (names.index(action),))
+            def restart():
+                for accessible, action in ((fastest, "Toggle"), (start, "Press")):
+                    names = [bus.call(accessible.path, ATSPI + "Action", "GetName", "i", (i,))[0]
+                             for i in range(bus.get(accessible.path, "Action", "NActions"))]
+                    check(action in names, f"{accessible.name} offers {names}, not {action}")
+                    bus.call(accessible.path, ATSPI + "Action", "DoAction", "i", (names.index(action),))
 
-        restart()
-        first = bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0]
-        deadline = time.monotonic() + PATIENCE
-        while bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0] == first:
-            check(time.monotonic() < deadline, "the window does not animate")
-            time.sleep(0.02)
+            restart()
+            first = bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0]
+            deadline = time.monotonic() + PATIENCE
+            while bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0] == first:
+                check(time.monotonic() < deadline, "the window does not animate")
+                time.sleep(0.02)
 
-        fuzz = Fuzz(bus, objects, rng, restart)
-        phases = []
-        for phase in (fuzz.edges, fuzz.malformed, lambda: fuzz.random(RANDOM_CALLS)):
-            before = bus.calls
-            phase()
-            phases.append(bus.calls - before)
+            fuzz = Fuzz(bus, objects, rng, restart)
+            phases = []
+            for phase in (fuzz.edges, fuzz.malformed, lambda: fuzz.random(RANDOM_CALLS)):
+                before = bus.calls
+                phase()
+                phases.append(bus.calls - before)
 
-        check(app.poll() is None, f"the program ended ({app.returncode})")
-        restart()
-        check(isinstance(bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0], str),
-              "the output box no longer reads")
-        report = [line for line in said().splitlines()
-                  if any(mark in line for mark in SANITIZER_REPORTS)]
-        check(not report, "a sanitizer report:\n" + "\n".join(report))
-        slowest, what = bus.slowest
-        print(f"{bus.calls} calls on {len(objects)} objects in {time.monotonic() - started:.1f} s "
-              f"({phases[0]} with edge values, {phases[1]} malformed, {phases[2]} random, seed "
-              f"{SEED}); the slowest, {slowest * 1000:.0f} ms: {what}")
-        return 0
-    except Failure as failure:
-        sys.stderr.write(f"FAIL (seed {SEED}): {failure}\n{said()[-20000:]}")
-        return 1
-    finally:
-        stop_process(app)
-        runtime.cleanup()
+            check(app.poll() is None, f"the program ended ({app.returncode})")
+            restart()
+            check(isinstance(bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0], str),
+                  "the output box no longer reads")
+            report = [line for line in said().splitlines()
+                      if any(mark in line for mark in SANITIZER_REPORTS)]
+            check(not report, "a sanitizer report:\n" + "\n".join(report))
+            slowest, what = bus.slowest
+            print(f"{bus.calls} calls on {len(objects)} objects in {time.monotonic() - started:.1f} s "
+                  f"({phases[0]} with edge values, {phases[1]} malformed, {phases[2]} random, seed "
+                  f"{SEED}); the slowest, {slowest * 1000:.0f} ms: {what}")
+            return 0
+        except Failure as failure:
+            sys.stderr.write(f"FAIL (seed {SEED}): {failure}\n{said()[-20000:]}")
+            return 1
 
 
 if __name__ == "__main__":

@@ -10,6 +10,10 @@ import tempfile
 import time
 
 
+# How long a test waits for what the program or the bus should do, in seconds.
+PATIENCE = 20.0
+
+
 class Failure(Exception):
     pass
 
@@ -58,46 +62,72 @@ def act(accessible, action):
     actions.doAction(names.index(action))
 
 
-def wait_for(what, condition, patience):
-    """What condition() gives once it is true; meanwhile the events from the bus come in, which
-    keep the client's copy of states and names up to date. Fails after patience seconds."""
+def pump_events():
+    """Takes in the events that have come from the bus, which keep the client's copy of states
+    and names up to date."""
     from gi.repository import GLib
     context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def wait_for(what, condition, patience=PATIENCE, turn=pump_events, told=lambda: "",
+             interval=0.005):
+    """What condition() gives once it is true, asked every interval seconds; turn() runs before
+    each try, by default taking in the events from the bus. Fails after patience seconds,
+    saying what told() adds."""
     deadline = time.monotonic() + patience
     while True:
-        while context.pending():
-            context.iteration(False)
+        turn()
         result = condition()
         if result:
             return result
-        check(time.monotonic() < deadline, f"timed out waiting for {what}")
-        time.sleep(0.005)
+        check(time.monotonic() < deadline, f"timed out waiting for {what}{told()}")
+        time.sleep(interval)
+
+
+class Program:
+    """The program started on the accessibility bus, on X, with a runtime folder of its own, for
+    a with block that stops it and removes the folder at its end; without_locale, with no locale
+    in its environment at all."""
+
+    def __init__(self, program, without_locale=False):
+        self.runtime = tempfile.TemporaryDirectory()
+        self.log = tempfile.TemporaryFile(mode="w+")
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   XDG_RUNTIME_DIR=self.runtime.name)
+        env.pop("QT_SCALE_FACTOR", None)
+        if without_locale:
+            for variable in [name for name in env if name.startswith(("LC_", "LANG"))]:
+                del env[variable]
+        self.process = subprocess.Popen([program], env=env, stdout=self.log, stderr=self.log,
+                                        start_new_session=True)
+
+    def said(self):
+        """What the program has printed so far."""
+        self.log.seek(0)
+        return self.log.read()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        stop_process(self.process)
+        self.runtime.cleanup()
+        return False
 
 
 def with_program(program, test):
-    """Runs test(frame, said) on the program started on the accessibility bus, on X, with a
-    runtime folder of its own: frame is its window there, said() what it has printed so far.
-    Returns 0, or 1 after printing the failure and what the program printed."""
-    runtime = tempfile.TemporaryDirectory()
-    log = tempfile.TemporaryFile(mode="w+")
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               XDG_RUNTIME_DIR=runtime.name)
-    env.pop("QT_SCALE_FACTOR", None)
-
-    def said():
-        log.seek(0)
-        return log.read()
-
-    app = subprocess.Popen([program], env=env, stdout=log, stderr=log, start_new_session=True)
-    try:
-        test(wait_for("the window on the accessibility bus", ostrevan_window, 20.0), said)
-        return 0
-    except Failure as failure:
-        sys.stderr.write(f"FAIL: {failure}\n{said()}")
-        return 1
-    finally:
-        stop_process(app)
-        runtime.cleanup()
+    """Runs test(frame, said) on the program started on the accessibility bus: frame is its
+    window there, said() what it has printed so far. Returns 0, or 1 after printing the failure
+    and what the program printed."""
+    with Program(program) as app:
+        try:
+            test(wait_for("the window on the accessibility bus", ostrevan_window), app.said)
+            return 0
+        except Failure as failure:
+            sys.stderr.write(f"FAIL: {failure}\n{app.said()}")
+            return 1
 
 
 def own_home(home):
