@@ -11,3 +11,15 @@
     Ostrevan window;                                                                               \
     const WindowControls ui(window);                                                               \
     QVERIFY2(ui.complete(), qPrintable(ui.missing()))
+
+// The same, shown, once it is exposed.
+#define OPEN_SHOWN_WINDOW(window, ui)                                                              \
+    OPEN_WINDOW(window, ui);                                                                       \
+    window.show();                                                                                 \
+    QVERIFY(QTest::qWaitForWindowExposed(&window))
+
+// The same, shown, once it is the active window, which has the keyboard.
+#define OPEN_ACTIVE_WINDOW(window, ui)                                                             \
+    OPEN_WINDOW(window, ui);                                                                       \
+    window.show();                                                                                 \
+    QVERIFY(QTest::qWaitForWindowActive(&window))

@@ -439,9 +439,7 @@ void TestAccessibleText::charactersAreWhereTheyArePainted()
 {
     QFETCH(Box, box);
     QFETCH(QString, text);
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
     ui.list->setFocus();
     if (box == Box::Output)
         checkCharactersWherePainted(ui, box, ui.output, text);

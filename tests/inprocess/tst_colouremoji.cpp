@@ -481,9 +481,7 @@ void TestColourEmoji::everyTickShowsWholePictures()
 {
     if (colourFamily.isEmpty())
         QSKIP("No colour emoji font is installed (package fonts-noto-color-emoji).");
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
     const QString message
         = u"\U0001F600\U0001F44D\U0001F3FD\u2764\uFE0F\U0001F469\u200D\U0001F4BB\U0001F1E7\U0001F1EC"_s;
     ui.input->setText(message);

@@ -227,9 +227,7 @@ void TestPopupIcons::iconsStandOut()
     QFETCH(QString, name);
     QFETCH(bool, turningDark);
 
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
     const QPalette before = QApplication::palette();
     const auto restorePalette = qScopeGuard([&] { QApplication::setPalette(before); });
     if (turningDark)

@@ -130,9 +130,7 @@ void TestWindowBehaviour::initTestCase()
 
 void TestWindowBehaviour::keyboardAloneWorksTheWindow()
 {
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    OPEN_ACTIVE_WINDOW(window, ui);
     QCOMPARE(QApplication::focusWidget(), ui.assignment);
 
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -313,9 +311,7 @@ void TestWindowBehaviour::startAnimatesTheDefaultInput()
 
 void TestWindowBehaviour::choosingASpeedKeepsTheStep()
 {
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
 
     QTest::mouseClick(ui.start, Qt::LeftButton);
     QCOMPARE(ticks(window, ui, 2), defaultCycle.first(2));
@@ -423,9 +419,7 @@ void TestWindowBehaviour::unmeasuredTicksShowNothingUntilATextIsTyped()
 
 void TestWindowBehaviour::rightToLeftMessageIsCutInLogicalOrderAndCentred()
 {
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
 
     // "Peace to you", pointed: eight characters, some of them a letter with its vowel marks.
     const QString message = u"שָׁלוֹם לָכֶם"_s;
@@ -479,9 +473,7 @@ void TestWindowBehaviour::realTimerTicksWhileRunningOnly()
 
 void TestWindowBehaviour::closingWhileRunningEndsTheProgram()
 {
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
     QTest::mouseClick(ui.start, Qt::LeftButton);
 
     QTimer::singleShot(250, &window, &QWidget::close);
@@ -493,9 +485,7 @@ void TestWindowBehaviour::closingWhileRunningEndsTheProgram()
 // excerpt selects the word drawn there.
 void TestWindowBehaviour::selectingInTheOutputFollowsWhatItShows()
 {
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
     ui.input->clear();
     WindowDriver::type(ui.input, u"ГОЛЯМА ЛЯТНА РАЗПРОДАЖБА ДО -50%!!"_s);
     window.Command1_Click(0);
@@ -570,9 +560,7 @@ void TestWindowBehaviour::enterPressesTheFocusedButton()
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
 
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    OPEN_ACTIVE_WINDOW(window, ui);
     auto *button = window.findChild<QPushButton *>(name);
     QVERIFY(button);
     button->setFocus(Qt::TabFocusReason);
@@ -629,9 +617,7 @@ void TestWindowBehaviour::enterLeavesTheOtherControlsAlone()
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
 
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    OPEN_ACTIVE_WINDOW(window, ui);
     auto *control = window.findChild<QWidget *>(name);
     QVERIFY(control);
     control->setFocus(Qt::TabFocusReason);
@@ -671,9 +657,7 @@ void TestWindowBehaviour::enterInTheInputPressesStart()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, message);
 
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    OPEN_ACTIVE_WINDOW(window, ui);
     QVERIFY(ui.start->isDefault());
     QVERIFY(!ui.stop->isDefault());
     ui.input->setFocus(Qt::TabFocusReason);
@@ -706,9 +690,7 @@ void TestWindowBehaviour::shiftF10OpensEitherBoxsMenu()
 {
     QFETCH(QString, name);
 
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    OPEN_ACTIVE_WINDOW(window, ui);
     auto *box = window.findChild<QWidget *>(name);
     QVERIFY(box);
     box->setFocus(Qt::TabFocusReason);
@@ -761,9 +743,7 @@ void TestWindowBehaviour::wordUnderADoubleClickIsSelected()
     QFETCH(int, clicked);
     QFETCH(qreal, across);
     QFETCH(QString, word);
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
     if (box == Box::Output)
         checkWordUnderDoubleClick(ui, box, ui.output, text, clicked, across, word);
     else
@@ -787,9 +767,7 @@ void TestWindowBehaviour::dragSelectsThePaintedCharacters()
     QFETCH(QString, text);
     QFETCH(int, from);
     QFETCH(int, to);
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
     putText(ui, Box::Output, text);
     QAccessibleTextInterface *accessible = textOf(ui.output);
     QVERIFY(accessible);

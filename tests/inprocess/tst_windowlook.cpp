@@ -520,9 +520,7 @@ void TestWindowLook::layoutHoldsAtTheScreensScale()
     const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
         ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
         : 1.0;
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
     QCOMPARE(window.devicePixelRatioF(), scale);
 
     const auto fits = [](const QWidget *widget, const QString &text, const QRect &room) {
@@ -557,9 +555,7 @@ void TestWindowLook::layoutHoldsAtTheScreensScale()
 // nor the window behind the box.
 void TestWindowLook::aTickRepaintsTheOutputBoxAlone()
 {
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
     window.Command1_Click(0);
     QCoreApplication::processEvents();
 
@@ -595,9 +591,7 @@ void TestWindowLook::outputShowsEveryExcerptCentred()
     QFETCH(Qt::LayoutDirection, direction);
     QFETCH(bool, widerThanTheBox);
 
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
     ui.input->clear();
     WindowDriver::type(ui.input, message);
     QCOMPARE(ui.input->text(), message);
@@ -684,9 +678,7 @@ void TestWindowLook::contextMenusAreLight()
     if (theme == MenuTheme::DarkForMenus)
         QApplication::setPalette(darkPalette(), "QMenu");
 
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    OPEN_ACTIVE_WINDOW(window, ui);
     QWidget *control = name == u"scroll bar"_s ? ui.assignment->verticalScrollBar()
                                                : window.findChild<QWidget *>(name);
     QVERIFY(control);
@@ -783,9 +775,7 @@ void TestWindowLook::everyScriptShows()
         });
     const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(forward); });
 
-    OPEN_WINDOW(window, ui);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    OPEN_SHOWN_WINDOW(window, ui);
     ui.input->clear();
     WindowDriver::type(ui.input, message);
     QCOMPARE(ui.input->text(), message);
