@@ -108,6 +108,11 @@ class Program:
         self.log.seek(0)
         return self.log.read()
 
+    def failed(self, failure):
+        """1, once the failure and what the program printed are told."""
+        sys.stderr.write(f"FAIL: {failure}\n{self.said()}")
+        return 1
+
     def __enter__(self):
         return self
 
@@ -126,8 +131,7 @@ def with_program(program, test):
             test(wait_for("the window on the accessibility bus", ostrevan_window), app.said)
             return 0
         except Failure as failure:
-            sys.stderr.write(f"FAIL: {failure}\n{app.said()}")
-            return 1
+            return app.failed(failure)
 
 
 def own_home(home):

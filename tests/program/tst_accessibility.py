@@ -275,8 +275,7 @@ def inside(program):
             check(text(source) == FULL_MESSAGE, f"the full input took a character: {text(source)!r}")
             return 0
         except Failure as failure:
-            sys.stderr.write(f"FAIL: {failure}\n{app.said()}")
-            return 1
+            return app.failed(failure)
 
 
 if __name__ == "__main__":

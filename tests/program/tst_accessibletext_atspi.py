@@ -205,8 +205,7 @@ def inside(program):
                     shown_steadily(output, whole, lambda: painted_at(output, "the output box", whole))
             return 0
         except Failure as failure:
-            sys.stderr.write(f"FAIL: {failure}\n{app.said()}")
-            return 1
+            return app.failed(failure)
 
 
 if __name__ == "__main__":
