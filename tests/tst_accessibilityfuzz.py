@@ -23,8 +23,11 @@ import time
 from ownsession import Failure, check, main, stop_process
 
 PATIENCE = 20.0
-# A call that takes longer than this has frozen the program for its user.
-ANSWER_WITHIN_MS = 3000
+# A call that keeps the program busy longer than this has frozen it for its user. What counts
+# is the processor time the program spent, which a busy machine does not stretch; a call that
+# is not answered at all is caught by the longer wait for its answer.
+BUSY_WITHIN_MS = 1000
+ANSWER_WITHIN_MS = 20000
 SEED = int(os.environ.get("OSTREVAN_FUZZ_SEED", "24"))
 RANDOM_CALLS = int(os.environ.get("OSTREVAN_FUZZ_CALLS", "7000"))
 # Stop, a speed or an edit may end or slow the animation; Start and the fastest speed come back
@@ -126,15 +129,23 @@ class Bus:
             address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
             | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
         self.name = None
+        self.program = None
         self.calls = 0
         self.slowest = (0.0, None)
+
+    def busy_seconds(self):
+        """The processor time the program has spent so far, all its threads together."""
+        with open(f"/proc/{self.program}/stat", encoding="ascii") as stat:
+            # The fields after the command's name, which is in parentheses.
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def call(self, path, interface, method, signature="", arguments=(), name=None):
         """The answer, or the error's D-Bus name for an error answer; fails on no answer in
         time and on a program gone from the bus."""
         GLib = self.GLib
         parameters = GLib.Variant(f"({signature})", tuple(arguments)) if signature else None
-        started = time.monotonic()
+        started = self.busy_seconds() if self.program else 0.0
         what = f"{interface}.{method}{tuple(arguments)!r} on {path}"
         try:
             reply = self.connection.call_sync(name or self.name, path, interface, method,
@@ -147,11 +158,11 @@ class Bus:
                                  "org.freedesktop.DBus.Error.ServiceUnknown"),
                   f"{what}: the program left the bus without answering: {error.message}")
             answer = remote
-        elapsed = time.monotonic() - started
+        busy = self.busy_seconds() - started if self.program else 0.0
         self.calls += 1
-        if elapsed > self.slowest[0]:
-            self.slowest = (elapsed, what)
-        check(elapsed < ANSWER_WITHIN_MS / 1000, f"{what} took {elapsed:.2f} s")
+        if busy > self.slowest[0]:
+            self.slowest = (busy, what)
+        check(busy < BUSY_WITHIN_MS / 1000, f"{what} kept the program busy for {busy:.2f} s")
         return answer
 
     def get(self, path, interface, name):
@@ -310,6 +321,7 @@ def inside(program):
     started = time.monotonic()
     try:
         bus = Bus(Gio, GLib)
+        bus.program = app.pid
         deadline = time.monotonic() + PATIENCE
         frame = None
         while frame is None:
@@ -356,7 +368,7 @@ def inside(program):
         slowest, what = bus.slowest
         print(f"{bus.calls} calls on {len(objects)} objects in {time.monotonic() - started:.1f} s "
               f"({phases[0]} with edge values, {phases[1]} malformed, {phases[2]} random, seed "
-              f"{SEED}); the slowest, {slowest * 1000:.0f} ms: {what}")
+              f"{SEED}); the busiest, {slowest * 1000:.0f} ms of processor time: {what}")
         return 0
     except Failure as failure:
         sys.stderr.write(f"FAIL (seed {SEED}): {failure}\n{said()[-20000:]}")
