@@ -152,8 +152,6 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, TextRange &range)
     return argument;
 }
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-
 // An accessible object as AT-SPI names one: the bus name of its program and its path.
 struct ObjectReference {
     QString service;
@@ -175,6 +173,49 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, ObjectReference &
     argument.endStructure();
     return argument;
 }
+
+ItemViewSelection choiceOf(QAccessibleInterface *accessible)
+{
+    return { qobject_cast<QAbstractItemView *>(accessible->object()), accessible };
+}
+
+bool offersChoice(QAccessibleInterface *accessible)
+{
+    return accessible && choiceOf(accessible).isOffered();
+}
+
+// Where Qt's bridge names an object, with the null object for none.
+ObjectReference referenceTo(QAccessibleInterface *accessible)
+{
+    const QString path = accessible && accessible->isValid()
+        ? accessiblePath + u'/' + QString::number(QAccessible::uniqueId(accessible))
+        : u"/org/a11y/atspi/null"_s;
+    return { QDBusConnection(bridgeConnection).baseService(), QDBusObjectPath(path) };
+}
+
+// The answer to a call on the choice among the view's items with an index outside the items it
+// counts (children, or chosen items), which Qt's views and bridge answer with a warning printed
+// for each; none for any other call.
+std::optional<QDBusMessage> choiceOutside(const QDBusMessage &message, QAccessibleInterface *view,
+    QStringView member, const QList<QVariant> &arguments)
+{
+    if (message.interface() == properties || arguments.isEmpty())
+        return std::nullopt;
+    const int index = arguments.constFirst().toInt();
+    if (member == u"SelectChild" || member == u"DeselectChild" || member == u"IsChildSelected") {
+        if (index < 0 || index >= view->childCount())
+            return message.createReply(false);
+    } else if (member == u"GetSelectedChild" || member == u"DeselectSelectedChild") {
+        if (index < 0 || index >= choiceOf(view).selectedItemCount()) {
+            if (member == u"DeselectSelectedChild")
+                return message.createReply(false);
+            return message.createReply(QVariant::fromValue(referenceTo(nullptr)));
+        }
+    }
+    return std::nullopt;
+}
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
 
 const QString selectionInterface = u"org.a11y.atspi.Selection"_s;
 
@@ -208,25 +249,6 @@ constexpr QLatin1StringView selectionIntrospection(
     "      <arg direction=\"out\" type=\"b\"/>\n"
     "    </method>\n"
     "  </interface>\n");
-
-ItemViewSelection choiceOf(QAccessibleInterface *accessible)
-{
-    return { qobject_cast<QAbstractItemView *>(accessible->object()), accessible };
-}
-
-bool offersChoice(QAccessibleInterface *accessible)
-{
-    return accessible && choiceOf(accessible).isOffered();
-}
-
-// Where Qt's bridge names an object, with the null object for none.
-ObjectReference referenceTo(QAccessibleInterface *accessible)
-{
-    const QString path = accessible && accessible->isValid()
-        ? accessiblePath + u'/' + QString::number(QAccessible::uniqueId(accessible))
-        : u"/org/a11y/atspi/null"_s;
-    return { QDBusConnection(bridgeConnection).baseService(), QDBusObjectPath(path) };
-}
 
 // The item at an index of a list, none for an index outside it.
 QAccessibleInterface *itemAt(const QList<QAccessibleInterface *> &items, int index)
@@ -275,17 +297,13 @@ QDBusMessage choiceReply(const QDBusMessage &message, QAccessibleInterface *view
 } // namespace
 
 Q_DECLARE_METATYPE(TextRange)
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
 Q_DECLARE_METATYPE(ObjectReference)
-#endif
 
 AccessibleBusGuard::AccessibleBusGuard(QObject *parent) : QDBusVirtualObject(parent)
 {
     qDBusRegisterMetaType<TextRange>();
     qDBusRegisterMetaType<QList<TextRange>>();
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     qDBusRegisterMetaType<ObjectReference>();
-#endif
     QAccessible::installActivationObserver(this);
     if (QAccessible::isActive())
         accessibilityActiveChanged(true);
@@ -490,12 +508,14 @@ std::optional<QDBusMessage> AccessibleBusGuard::ownReply(
         if (member == u"GetRowColumnExtentsAtIndex")
             return message.createReply(QList<QVariant> { false, -1, -1, -1, -1, false });
         return refusal(message, u"No cell at row %1, column %2"_s.arg(row).arg(column));
-    }
+    } else if (kind == u"Selection" && offersChoice(accessible)) {
+        if (std::optional<QDBusMessage> outside
+            = choiceOutside(message, accessible, member, arguments))
+            return outside;
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-    else if (kind == u"Selection" && offersChoice(accessible)) {
         return choiceReply(message, accessible, member, arguments);
-    }
 #endif
+    }
     return std::nullopt;
 }
 

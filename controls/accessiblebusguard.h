@@ -23,7 +23,9 @@ class QAccessibleInterface;
 //   whatever the memory held;
 // - asked for the bounded ranges of a text, it answers with a type it never registered, so no
 //   answer leaves and the caller waits for its own time limit;
-// - it turns a slider's value and a point's coordinates to integers without bounds.
+// - it turns a slider's value and a point's coordinates to integers without bounds;
+// - from Qt 6.5 on, asked to choose, unchoose or tell about an item view's child or chosen item
+//   that does not exist, it asks the view for it, which prints a warning for each call.
 //
 // Before Qt 6.5 the bridge offers no choice among an item view's items (AT-SPI's Selection): the
 // guard offers it, through ItemViewSelection as the view's interface does from 6.5 on, and adds it

@@ -87,6 +87,14 @@ def choose_the_slowest(frame, said):
     check(not choice.deselectChild(SLOWEST), "the speed list says 900 was unchosen")
     check(not choice.selectAll(), "the speed list says it chose every speed")
     check(not choice.deselectChild(0), "unchoosing 100, which is not chosen, succeeded")
+    # Indexes outside the list, or outside what is chosen: nothing there to choose or read, and
+    # nothing printed.
+    for index in (-1, len(names), -2 ** 31, 2 ** 31 - 1):
+        check(not choice.selectChild(index) and not choice.isChildSelected(index)
+              and not choice.deselectChild(index), f"choosing child {index} did not fail")
+    for index in (-1, 1, 2 ** 31 - 1):
+        check(choice.getSelectedChild(index) is None and not choice.deselectSelectedChild(index),
+              f"the list has a chosen item {index}")
     check(selected() == [SLOWEST_NAME] and chosen() == [SLOWEST_NAME]
           and choice.isChildSelected(SLOWEST) and not choice.isChildSelected(0),
           f"900 chosen no more: {selected()}, read back as {chosen()}")
