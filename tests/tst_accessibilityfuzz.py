@@ -4,7 +4,9 @@ bug or any script on the desktop may call it: every method of every interface of
 the window, with the edge values of each integer (the most negative and most positive, -2, -1,
 0, 1 and the length about each end), then with seeded random values and malformed calls, while
 the window animates. Every call must be answered (a value or an error) within its time limit;
-afterwards the program must be alive and answering, and must have printed no sanitizer report.
+afterwards the program must be alive and answering, its speed list (which offers its choice
+among the speeds, AT-SPI's Selection, on every Qt) must still hold one speed, and it must have
+printed no sanitizer report.
 
 Usage: scripts/virtual-display tst_accessibilityfuzz.py PATH_TO_OSTREVAN
 
@@ -95,7 +97,8 @@ PROPERTY_NAMES = {
     "Text": ["CharacterCount", "CaretOffset"],
     "Value": ["CurrentValue", "MinimumValue", "MaximumValue", "MinimumIncrement", "Text"],
     "Table": ["NRows", "NColumns", "Caption", "Summary", "NSelectedRows", "NSelectedColumns"],
-    "Selection": ["NSelectedChildren"],
+    # Not a property, but a method's name after the "Get" that a bridge puts before a property's.
+    "Selection": ["NSelectedChildren", "SelectedChild"],
 }
 SIGNATURE = {"o": "i", "x": "i", "c": "u", "t": "u", "s": "s", "b": "b"}
 COORDINATE_EDGES = [INT_MIN, INT_MIN + 1, -1, 0, 1, 100, 1 << 24, INT_MAX - 1, INT_MAX]
@@ -276,6 +279,12 @@ class Fuzz:
                           GLib.Variant("b", True)):
                 self.bus.call(accessible.path, PROPERTIES, "Set", "ssv",
                               (ATSPI + "Value", "CurrentValue", value))
+        if interface == "Selection":
+            GLib = self.bus.GLib
+            for value in (GLib.Variant("i", 0), GLib.Variant("i", INT_MIN),
+                          GLib.Variant("s", "x")):
+                self.bus.call(accessible.path, PROPERTIES, "Set", "ssv",
+                              (ATSPI + "Selection", "NSelectedChildren", value))
 
     def malformed(self):
         """Every method of every object without its arguments and with the wrong ones, and the
@@ -334,8 +343,11 @@ def inside(program):
         start = by_name.get(("push button", "Започни"))
         fastest = by_name.get(("list item", "100 милисекунди"))
         output = by_name.get(("text", "Изход:"))
-        check(start and fastest and output, f"the objects are "
+        speeds = by_name.get(("list", "Скорост"))
+        check(start and fastest and output and speeds, f"the objects are "
               f"{[(accessible.role, accessible.name) for accessible in objects]}")
+        check("Selection" in speeds.interfaces,
+              f"the speed list offers {speeds.interfaces}, no choice among its speeds")
 
         def restart():
             for accessible, action in ((fastest, "Toggle"), (start, "Press")):
@@ -359,6 +371,9 @@ def inside(program):
             phases.append(bus.calls - before)
 
         check(app.poll() is None, f"the program ended ({app.returncode})")
+        # Whatever it was sent, the list holds one speed.
+        chosen = bus.get(speeds.path, "Selection", "NSelectedChildren")
+        check(chosen == 1, f"the speed list holds {chosen} speeds")
         restart()
         check(isinstance(bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0], str),
               "the output box no longer reads")
