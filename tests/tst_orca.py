@@ -345,7 +345,7 @@ def inside(program):
         heard(since, says("Текстът на рекламното послание"), "the emptied input's description")
         # Orca 48 speaks an inserted text only when it was typed: of the program's insertions it
         # says "undo" for Ctrl+Z and nothing for Ctrl+V. There the keys wait for what the box
-        # shows instead of what Orca says.
+        # shows instead, and Ctrl+Z for the "undo" too.
         hears_commands = orca_version() < 48
         if not hears_commands:
             sys.stderr.write("SKIP   : tst_orca: what Ctrl+Z and Ctrl+V put into the input, heard: "
@@ -353,16 +353,22 @@ def inside(program):
                              "Ctrl+Z, nothing for Ctrl+V)\n")
         shown = source.queryText()
 
-        def heard_or_shown(what, words, state):
+        def heard_or_shown(what, words, state, instead=None):
+            """What to wait for: Orca saying any of words, or where it does not, the input
+            showing what the key did and Orca saying what it says instead, if anything."""
             since = len(speech.utterances)
+
+            def said(choices):
+                return any(any(word in utterance for word in choices)
+                           for utterance in speech.utterances[since:])
             if hears_commands:
-                return (f"Orca to say {what}", lambda: any(
-                    any(word in utterance for word in words)
-                    for utterance in speech.utterances[since:]))
-            return (f"the input to show {what}", state)
+                return (f"Orca to say {what}", lambda: said(words))
+            also = f" and Orca to say {instead!r}" if instead else ""
+            return (f"the input to show {what}{also}",
+                    lambda: state() and (instead is None or said([instead])))
 
         press(Z, CONTROL, heard_or_shown("the message that came back", [MESSAGE],
-                                         lambda: shown.getText(0, -1) == MESSAGE))
+                                         lambda: shown.getText(0, -1) == MESSAGE, "undo"))
         check(source.queryText().getText(0, -1) == MESSAGE, "Ctrl+Z did not bring the message back")
         # What a paste puts in is heard too, in Orca's words for a whole clipboard: the message
         # copied and pasted after itself.
