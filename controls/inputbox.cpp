@@ -48,6 +48,10 @@ InputBox::InputBox(int maxCharacters, const QString &text, QWidget *parent)
     // technology) are finished when the event that made them returns.
     connect(
         this, &QLineEdit::inputRejected, this, &InputBox::makeReplacement, Qt::QueuedConnection);
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (limit->lostPart())
+            emit refused();
+    });
 }
 
 void InputBox::discardComposition()

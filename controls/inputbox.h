@@ -26,6 +26,12 @@ public:
     // input method answers being reset by committing what it held.
     void discardComposition();
 
+signals:
+    // The limit refused a character, or left out part of a paste or of an input method's commit:
+    // once for each such edit. The line edit's inputRejected() also comes for an edit that the
+    // box takes whole but makes again, as a paste whose line breaks become spaces.
+    void refused();
+
 protected:
     bool event(QEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;

@@ -92,7 +92,8 @@ std::optional<InputLimitValidator::Edit> InputLimitValidator::fitting(Edit edit)
     int unused = 0;
     flattenLineBreaks(edit.insertion, unused);
     const QString whole = edit.result();
-    if (Graphemes::count(whole) <= maxCharacters)
+    lost = Graphemes::count(whole) > maxCharacters;
+    if (!lost)
         return edit;
 
     // As many whole inserted characters as fit. Only the first maxCharacters + 1 of them can.

@@ -37,6 +37,9 @@ public:
     // The edit with its line breaks made spaces and as many whole inserted characters as fit;
     // none when not one does.
     std::optional<Edit> fitting(Edit edit) const;
+    // Whether the edit fitted last lost any of what was inserted: all of it, or the part cut off.
+    // Line breaks made spaces lose nothing.
+    bool lostPart() const { return lost; }
 
     // The edit to make in place of the one refused last, once; none if no refused edit waits.
     std::optional<Edit> takeReplacement();
@@ -52,4 +55,5 @@ private:
     QString accepted;
     // Qt declares validate() const; what it refused waits here for the box.
     mutable std::optional<Edit> replacement;
+    mutable bool lost = false;
 };

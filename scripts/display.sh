@@ -24,7 +24,8 @@ remove_own_runtime_dir() {
 # Starts Xvfb on the first free display from OSTREVAN_FIRST_DISPLAY (99, as xvfb-run does) on
 # and exports DISPLAY. The server never resets: by default Xvfb resets when its last client
 # leaves, and a short-lived client leaving just as the program connects would drop the
-# program's connection with it. Its error output goes to VIRTUAL_DISPLAY_LOG.
+# program's connection with it. Its error output goes to VIRTUAL_DISPLAY_LOG, which holds only
+# the server that runs: the complaints of one that found its number taken are dropped.
 start_virtual_display() {
     local first="${OSTREVAN_FIRST_DISPLAY:-99}" number ready
     VIRTUAL_DISPLAY_LOG="$(mktemp "${TMPDIR:-/tmp}/ostrevan-xvfb.XXXXXX.log")"
@@ -35,7 +36,7 @@ start_virtual_display() {
         # at once when another server holds the number.
         : >"$ready"
         Xvfb ":$number" -noreset -nolisten tcp -screen 0 1280x1024x24 -displayfd 3 \
-            3>"$ready" 2>>"$VIRTUAL_DISPLAY_LOG" &
+            3>"$ready" 2>"$VIRTUAL_DISPLAY_LOG" &
         VIRTUAL_DISPLAY_PID=$!
         local wait
         for ((wait = 0; wait < 200; wait++)); do

@@ -261,7 +261,7 @@ void Ostrevan::connectHandlers()
     // Start is the window's default action: Return and Enter in the input press it.
     connect(inputBox, &QLineEdit::returnPressed, command1[FC::startIndex], &QPushButton::click);
     connect(timer1, &QTimer::timeout, this, &Ostrevan::Timer1_Timer);
-    connect(inputBox, &QLineEdit::inputRejected, this, &Ostrevan::refuseInput);
+    connect(inputBox, &InputBox::refused, this, &Ostrevan::refuseInput);
 }
 
 void Ostrevan::Form_Load()

@@ -1,12 +1,15 @@
 #include "accessiblebusguard.h"
 
 #include "holdslayout.h"
+#include "itemviewselection.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleInterface>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 
 #include <algorithm>
@@ -149,14 +152,158 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, TextRange &range)
     return argument;
 }
 
+// An accessible object as AT-SPI names one: the bus name of its program and its path.
+struct ObjectReference {
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ObjectReference &reference)
+{
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ObjectReference &reference)
+{
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+ItemViewSelection choiceOf(QAccessibleInterface *accessible)
+{
+    return { qobject_cast<QAbstractItemView *>(accessible->object()), accessible };
+}
+
+bool offersChoice(QAccessibleInterface *accessible)
+{
+    return accessible && choiceOf(accessible).isOffered();
+}
+
+// Where Qt's bridge names an object, with the null object for none.
+ObjectReference referenceTo(QAccessibleInterface *accessible)
+{
+    const QString path = accessible && accessible->isValid()
+        ? accessiblePath + u'/' + QString::number(QAccessible::uniqueId(accessible))
+        : u"/org/a11y/atspi/null"_s;
+    return { QDBusConnection(bridgeConnection).baseService(), QDBusObjectPath(path) };
+}
+
+// The answer to a call on the choice among the view's items with an index outside the items it
+// counts (children, or chosen items), which Qt's views and bridge answer with a warning printed
+// for each; none for any other call.
+std::optional<QDBusMessage> choiceOutside(const QDBusMessage &message, QAccessibleInterface *view,
+    QStringView member, const QList<QVariant> &arguments)
+{
+    if (message.interface() == properties || arguments.isEmpty())
+        return std::nullopt;
+    const int index = arguments.constFirst().toInt();
+    if (member == u"SelectChild" || member == u"DeselectChild" || member == u"IsChildSelected") {
+        if (index < 0 || index >= view->childCount())
+            return message.createReply(false);
+    } else if (member == u"GetSelectedChild" || member == u"DeselectSelectedChild") {
+        if (index < 0 || index >= choiceOf(view).selectedItemCount()) {
+            if (member == u"DeselectSelectedChild")
+                return message.createReply(false);
+            return message.createReply(QVariant::fromValue(referenceTo(nullptr)));
+        }
+    }
+    return std::nullopt;
+}
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+
+const QString selectionInterface = u"org.a11y.atspi.Selection"_s;
+
+constexpr QLatin1StringView selectionIntrospection(
+    "  <interface name=\"org.a11y.atspi.Selection\">\n"
+    "    <property name=\"NSelectedChildren\" type=\"i\" access=\"read\"/>\n"
+    "    <method name=\"GetSelectedChild\">\n"
+    "      <arg direction=\"in\" name=\"selectedChildIndex\" type=\"i\"/>\n"
+    "      <arg direction=\"out\" type=\"(so)\"/>\n"
+    "    </method>\n"
+    "    <method name=\"SelectChild\">\n"
+    "      <arg direction=\"in\" name=\"childIndex\" type=\"i\"/>\n"
+    "      <arg direction=\"out\" type=\"b\"/>\n"
+    "    </method>\n"
+    "    <method name=\"DeselectSelectedChild\">\n"
+    "      <arg direction=\"in\" name=\"selectedChildIndex\" type=\"i\"/>\n"
+    "      <arg direction=\"out\" type=\"b\"/>\n"
+    "    </method>\n"
+    "    <method name=\"IsChildSelected\">\n"
+    "      <arg direction=\"in\" name=\"childIndex\" type=\"i\"/>\n"
+    "      <arg direction=\"out\" type=\"b\"/>\n"
+    "    </method>\n"
+    "    <method name=\"SelectAll\">\n"
+    "      <arg direction=\"out\" type=\"b\"/>\n"
+    "    </method>\n"
+    "    <method name=\"ClearSelection\">\n"
+    "      <arg direction=\"out\" type=\"b\"/>\n"
+    "    </method>\n"
+    "    <method name=\"DeselectChild\">\n"
+    "      <arg direction=\"in\" name=\"childIndex\" type=\"i\"/>\n"
+    "      <arg direction=\"out\" type=\"b\"/>\n"
+    "    </method>\n"
+    "  </interface>\n");
+
+// The item at an index of a list, none for an index outside it.
+QAccessibleInterface *itemAt(const QList<QAccessibleInterface *> &items, int index)
+{
+    return index >= 0 && index < items.size() ? items.at(index) : nullptr;
+}
+
+// The answer to a call on the choice among the view's items, or for its one property. Indexes
+// come as the caller sends them: the view is asked only of those it has.
+QDBusMessage choiceReply(const QDBusMessage &message, QAccessibleInterface *view,
+    QStringView member, const QList<QVariant> &arguments)
+{
+    ItemViewSelection choice = choiceOf(view);
+    if (message.interface() == properties) {
+        if (member != u"GetNSelectedChildren")
+            return refusal(
+                message, u"The choice among items has one property, NSelectedChildren, to read"_s);
+        return message.createReply(QVariant::fromValue(QDBusVariant(choice.selectedItemCount())));
+    }
+    if (member == u"SelectAll")
+        return message.createReply(choice.selectAll());
+    if (member == u"ClearSelection")
+        return message.createReply(choice.clear());
+    const int index = arguments.isEmpty() ? -1 : arguments.constFirst().toInt();
+    if (member == u"GetSelectedChild")
+        return message.createReply(
+            QVariant::fromValue(referenceTo(itemAt(choice.selectedItems(), index))));
+    if (member == u"DeselectSelectedChild") {
+        QAccessibleInterface *item = itemAt(choice.selectedItems(), index);
+        return message.createReply(item && choice.unselect(item));
+    }
+    QAccessibleInterface *child
+        = index >= 0 && index < view->childCount() ? view->child(index) : nullptr;
+    if (member == u"SelectChild")
+        return message.createReply(child && choice.select(child));
+    if (member == u"DeselectChild")
+        return message.createReply(child && choice.unselect(child));
+    if (member == u"IsChildSelected")
+        return message.createReply(child && choice.isSelected(child));
+    return message.createErrorReply(
+        QDBusError::UnknownMethod, u"The choice among items has no %1"_s.arg(member));
+}
+
+#endif
+
 } // namespace
 
 Q_DECLARE_METATYPE(TextRange)
+Q_DECLARE_METATYPE(ObjectReference)
 
 AccessibleBusGuard::AccessibleBusGuard(QObject *parent) : QDBusVirtualObject(parent)
 {
     qDBusRegisterMetaType<TextRange>();
     qDBusRegisterMetaType<QList<TextRange>>();
+    qDBusRegisterMetaType<ObjectReference>();
     QAccessible::installActivationObserver(this);
     if (QAccessible::isActive())
         accessibilityActiveChanged(true);
@@ -202,7 +349,12 @@ bool AccessibleBusGuard::isInFront() const
 
 QString AccessibleBusGuard::introspect(const QString &path) const
 {
-    return bridge ? bridge->introspect(path) : QString();
+    QString interfaces = bridge ? bridge->introspect(path) : QString();
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    if (!interfaces.isEmpty() && offersChoice(accessibleAt(path)))
+        interfaces += selectionIntrospection;
+#endif
+    return interfaces;
 }
 
 bool AccessibleBusGuard::handleMessage(
@@ -210,6 +362,17 @@ bool AccessibleBusGuard::handleMessage(
 {
     if (!bridge)
         return false;
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    if (askingBridge)
+        return bridge->handleMessage(message, connection);
+    if (message.member() == u"GetInterfaces"
+        && message.interface() == u"org.a11y.atspi.Accessible") {
+        if (const std::optional<QDBusMessage> reply = interfacesWithChoice(message, connection)) {
+            connection.send(*reply);
+            return true;
+        }
+    }
+#endif
     QList<QVariant> arguments = message.arguments();
     bool narrowed = false;
     if (const std::optional<QDBusMessage> reply = ownReply(message, arguments, narrowed)) {
@@ -233,6 +396,28 @@ bool AccessibleBusGuard::handleMessage(
         held->holdLayout(false);
     return answered;
 }
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+// The bridge sends its answers itself; asked from within the program, over the connection's own
+// loop, it hands its answer back here.
+std::optional<QDBusMessage> AccessibleBusGuard::interfacesWithChoice(
+    const QDBusMessage &message, const QDBusConnection &connection)
+{
+    if (!offersChoice(accessibleAt(message.path())))
+        return std::nullopt;
+    askingBridge = true;
+    const QDBusMessage named = connection.call(QDBusMessage::createMethodCall(
+        connection.baseService(), message.path(), message.interface(), message.member()));
+    askingBridge = false;
+    if (named.type() != QDBusMessage::ReplyMessage || named.arguments().size() != 1
+        || !named.arguments().constFirst().canConvert<QStringList>())
+        return std::nullopt;
+    QStringList interfaces = named.arguments().constFirst().toStringList();
+    if (!interfaces.contains(selectionInterface))
+        interfaces.append(selectionInterface);
+    return message.createReply(interfaces);
+}
+#endif
 
 std::optional<QDBusMessage> AccessibleBusGuard::ownReply(
     const QDBusMessage &message, QList<QVariant> &arguments, bool &narrowed) const
@@ -323,6 +508,13 @@ std::optional<QDBusMessage> AccessibleBusGuard::ownReply(
         if (member == u"GetRowColumnExtentsAtIndex")
             return message.createReply(QList<QVariant> { false, -1, -1, -1, -1, false });
         return refusal(message, u"No cell at row %1, column %2"_s.arg(row).arg(column));
+    } else if (kind == u"Selection" && offersChoice(accessible)) {
+        if (std::optional<QDBusMessage> outside
+            = choiceOutside(message, accessible, member, arguments))
+            return outside;
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+        return choiceReply(message, accessible, member, arguments);
+#endif
     }
     return std::nullopt;
 }

@@ -23,7 +23,13 @@ class QAccessibleInterface;
 //   whatever the memory held;
 // - asked for the bounded ranges of a text, it answers with a type it never registered, so no
 //   answer leaves and the caller waits for its own time limit;
-// - it turns a slider's value and a point's coordinates to integers without bounds.
+// - it turns a slider's value and a point's coordinates to integers without bounds;
+// - from Qt 6.5 on, asked to choose, unchoose or tell about an item view's child or chosen item
+//   that does not exist, it asks the view for it, which prints a warning for each call.
+//
+// Before Qt 6.5 the bridge offers no choice among an item view's items (AT-SPI's Selection): the
+// guard offers it, through ItemViewSelection as the view's interface does from 6.5 on, and adds it
+// to the interfaces the bridge names for the view.
 //
 // Everything else passes to the bridge untouched. The guard takes the bridge's place once Qt
 // has put it on the bus (when assistive technology becomes active) and gives it back when the
@@ -60,5 +66,14 @@ private:
     std::optional<QDBusMessage> ownReply(
         const QDBusMessage &message, QList<QVariant> &arguments, bool &narrowed) const;
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    // The interfaces the bridge names for the object at the message's path, with the choice among
+    // items added; none where the object offers no choice or the bridge gave no list.
+    std::optional<QDBusMessage> interfacesWithChoice(
+        const QDBusMessage &message, const QDBusConnection &connection);
+
+    // While the guard asks the bridge itself.
+    bool askingBridge = false;
+#endif
     QPointer<QDBusVirtualObject> bridge;
 };

@@ -13,10 +13,15 @@ ItemViewSelection::ItemViewSelection(QAbstractItemView *view, QAccessibleInterfa
 void *ItemViewSelection::interface_cast([[maybe_unused]] QAccessible::InterfaceType type)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    if (type == QAccessible::SelectionInterface && view && table->tableInterface())
+    if (type == QAccessible::SelectionInterface && isOffered())
         return static_cast<QAccessibleSelectionInterface *>(this);
 #endif
     return nullptr;
+}
+
+bool ItemViewSelection::isOffered() const
+{
+    return view && table->tableInterface();
 }
 
 QModelIndex ItemViewSelection::indexOf(QAccessibleInterface *item) const
@@ -31,8 +36,6 @@ QModelIndex ItemViewSelection::indexOf(QAccessibleInterface *item) const
         return {};
     return view->model()->index(row, column, view->rootIndex());
 }
-
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
 
 namespace {
 
@@ -116,5 +119,3 @@ bool ItemViewSelection::clear()
     view->clearSelection();
     return !view->selectionModel()->hasSelection();
 }
-
-#endif

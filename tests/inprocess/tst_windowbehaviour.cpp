@@ -210,6 +210,11 @@ void TestWindowBehaviour::aFullInputRefusesWithTheBell_data()
         << full.left(33) << QString() << u"xyz"_s << (full.left(33) + u"xy"_s) << 1;
     QTest::newRow("a paste that fits whole does not")
         << full.left(30) << QString() << u"xyz"_s << (full.left(30) + u"xyz"_s) << 0;
+    // The box makes such a paste again with its line breaks as spaces, but takes all of it.
+    QTest::newRow("a paste whose line break becomes a space does not")
+        << full.left(30) << QString() << u"x\ny"_s << (full.left(30) + u"x y"_s) << 0;
+    QTest::newRow("a paste with a line break of which part fits rings")
+        << full.left(33) << QString() << u"x\r\nyz"_s << (full.left(33) + u"x "_s) << 1;
 }
 
 // The bell rings once for each refused edit, and never for one that was taken.

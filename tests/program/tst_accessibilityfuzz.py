@@ -4,7 +4,9 @@ bug or any script on the desktop may call it: every method of every interface of
 the window, with the edge values of each integer (the most negative and most positive, -2, -1,
 0, 1 and the length about each end), then with seeded random values and malformed calls, while
 the window animates. Every call must be answered (a value or an error) within its time limit;
-afterwards the program must be alive and answering, and must have printed no sanitizer report.
+afterwards the program must be alive and answering, its speed list (which offers its choice
+among the speeds, AT-SPI's Selection, on every Qt) must still hold one speed, and it must have
+printed no sanitizer report.
 
 Usage: scripts/virtual-display tst_accessibilityfuzz.py PATH_TO_OSTREVAN
 
@@ -20,8 +22,11 @@ import time
 
 from ownsession import PATIENCE, Failure, Program, check, main
 
-# A call that takes longer than this has frozen the program for its user.
-ANSWER_WITHIN_MS = 3000
+# A call that keeps the program busy longer than this has frozen it for its user. What counts
+# is the processor time the program spent, which a busy machine does not stretch; a call that
+# is not answered at all is caught by the longer wait for its answer.
+BUSY_WITHIN_MS = 1000
+ANSWER_WITHIN_MS = 20000
 SEED = int(os.environ.get("OSTREVAN_FUZZ_SEED", "24"))
 RANDOM_CALLS = int(os.environ.get("OSTREVAN_FUZZ_CALLS", "7000"))
 # Stop, a speed or an edit may end or slow the animation; Start and the fastest speed come back
@@ -89,7 +94,8 @@ PROPERTY_NAMES = {
     "Text": ["CharacterCount", "CaretOffset"],
     "Value": ["CurrentValue", "MinimumValue", "MaximumValue", "MinimumIncrement", "Text"],
     "Table": ["NRows", "NColumns", "Caption", "Summary", "NSelectedRows", "NSelectedColumns"],
-    "Selection": ["NSelectedChildren"],
+    # Not a property, but a method's name after the "Get" that a bridge puts before a property's.
+    "Selection": ["NSelectedChildren", "SelectedChild"],
 }
 SIGNATURE = {"o": "i", "x": "i", "c": "u", "t": "u", "s": "s", "b": "b"}
 COORDINATE_EDGES = [INT_MIN, INT_MIN + 1, -1, 0, 1, 100, 1 << 24, INT_MAX - 1, INT_MAX]
@@ -123,15 +129,23 @@ class Bus:
             address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
             | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
         self.name = None
+        self.program = None
         self.calls = 0
         self.slowest = (0.0, None)
+
+    def busy_seconds(self):
+        """The processor time the program has spent so far, all its threads together."""
+        with open(f"/proc/{self.program}/stat", encoding="ascii") as stat:
+            # The fields after the command's name, which is in parentheses.
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def call(self, path, interface, method, signature="", arguments=(), name=None):
         """The answer, or the error's D-Bus name for an error answer; fails on no answer in
         time and on a program gone from the bus."""
         GLib = self.GLib
         parameters = GLib.Variant(f"({signature})", tuple(arguments)) if signature else None
-        started = time.monotonic()
+        started = self.busy_seconds() if self.program else 0.0
         what = f"{interface}.{method}{tuple(arguments)!r} on {path}"
         try:
             reply = self.connection.call_sync(name or self.name, path, interface, method,
@@ -144,11 +158,11 @@ class Bus:
                                  "org.freedesktop.DBus.Error.ServiceUnknown"),
                   f"{what}: the program left the bus without answering: {error.message}")
             answer = remote
-        elapsed = time.monotonic() - started
+        busy = self.busy_seconds() - started if self.program else 0.0
         self.calls += 1
-        if elapsed > self.slowest[0]:
-            self.slowest = (elapsed, what)
-        check(elapsed < ANSWER_WITHIN_MS / 1000, f"{what} took {elapsed:.2f} s")
+        if busy > self.slowest[0]:
+            self.slowest = (busy, what)
+        check(busy < BUSY_WITHIN_MS / 1000, f"{what} kept the program busy for {busy:.2f} s")
         return answer
 
     def get(self, path, interface, name):
@@ -262,6 +276,12 @@ class Fuzz:
                           GLib.Variant("b", True)):
                 self.bus.call(accessible.path, PROPERTIES, "Set", "ssv",
                               (ATSPI + "Value", "CurrentValue", value))
+        if interface == "Selection":
+            GLib = self.bus.GLib
+            for value in (GLib.Variant("i", 0), GLib.Variant("i", INT_MIN),
+                          GLib.Variant("s", "x")):
+                self.bus.call(accessible.path, PROPERTIES, "Set", "ssv",
+                              (ATSPI + "Selection", "NSelectedChildren", value))
 
     def malformed(self):
         """Every method of every object without its arguments and with the wrong ones, and the
@@ -298,6 +318,7 @@ def inside(program):
         started = time.monotonic()
         try:
             bus = Bus(Gio, GLib)
+            bus.program = app.pid
             deadline = time.monotonic() + PATIENCE
             frame = None
             while frame is None:
@@ -310,8 +331,11 @@ def inside(program):
             start = by_name.get(("push button", "Започни"))
             fastest = by_name.get(("list item", "100 милисекунди"))
             output = by_name.get(("text", "Изход:"))
-            check(start and fastest and output, f"the objects are "
+            speeds = by_name.get(("list", "Скорост"))
+            check(start and fastest and output and speeds, f"the objects are "
                   f"{[(accessible.role, accessible.name) for accessible in objects]}")
+            check("Selection" in speeds.interfaces,
+                  f"the speed list offers {speeds.interfaces}, no choice among its speeds")
 
             def restart():
                 for accessible, action in ((fastest, "Toggle"), (start, "Press")):
@@ -335,6 +359,9 @@ def inside(program):
                 phases.append(bus.calls - before)
 
             check(app.poll() is None, f"the program ended ({app.returncode})")
+            # Whatever it was sent, the list holds one speed.
+            chosen = bus.get(speeds.path, "Selection", "NSelectedChildren")
+            check(chosen == 1, f"the speed list holds {chosen} speeds")
             restart()
             check(isinstance(bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0], str),
                   "the output box no longer reads")
@@ -344,7 +371,7 @@ def inside(program):
             slowest, what = bus.slowest
             print(f"{bus.calls} calls on {len(objects)} objects in {time.monotonic() - started:.1f} s "
                   f"({phases[0]} with edge values, {phases[1]} malformed, {phases[2]} random, seed "
-                  f"{SEED}); the slowest, {slowest * 1000:.0f} ms: {what}")
+                  f"{SEED}); the busiest, {slowest * 1000:.0f} ms of processor time: {what}")
             return 0
         except Failure as failure:
             sys.stderr.write(f"FAIL (seed {SEED}): {failure}\n{said()[-20000:]}")

@@ -3,7 +3,7 @@
 them: every text query answers at once, in pieces that together are the box's text; one
 attribute run holds the whole text; and the characters are where the box paints them.
 
-Usage: scripts/virtual-display tst_accessibletext.py PATH_TO_OSTREVAN
+Usage: scripts/virtual-display tst_accessibletext_atspi.py PATH_TO_OSTREVAN
 
 Runs on the X display in DISPLAY and starts a D-Bus session of its own, as tst_accessibility.py
 does, and stops everything it started.

@@ -14,6 +14,7 @@ import json
 import os
 import pty
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -195,6 +196,18 @@ def inside(program):
                                  "keybindings": {}}},
         "pronunciations": {}, "keybindings": {}}))
 
+    def own_orca(environment):
+        """Orca refuses to start while any other Orca of the same user runs, which it asks pgrep
+        for: this one asks only within its own session, so that the screen reader of a developer
+        running the tests neither stops the test nor is met by it."""
+        pgrep = shutil.which("pgrep")
+        if pgrep is None:
+            return environment
+        folder = os.path.join(home, "orca-bin")
+        write(os.path.join(folder, "pgrep"), f'#!/bin/sh\nexec {pgrep} --session 0 "$@"\n')
+        os.chmod(os.path.join(folder, "pgrep"), 0o755)
+        return dict(environment, PATH=folder + os.pathsep + environment.get("PATH", os.defpath))
+
     log = tempfile.TemporaryFile(mode="w+")
     started = []
 
@@ -216,7 +229,8 @@ def inside(program):
         start(["icewm"])
         # Orca first, so that it meets the window as a user does; a key that came while newer
         # Orca is still setting up reached the window unheard.
-        start(["orca", f"--debug-file={speech.path}", "--user-prefs", preferences])
+        start(["orca", f"--debug-file={speech.path}", "--user-prefs", preferences],
+              own_orca(env))
         heard(0, says("Screen reader on"), "that it is on")
         if orca_version() >= 44:
             wait_for("Orca to handle events", lambda: speech.listening)
@@ -259,17 +273,14 @@ def inside(program):
         visited_input(first, heard(since, labelled("Започни", BUTTON), "Start's label and role"),
                       MESSAGE)
         heard(since, says("Бутон по подразбиране"), "that Start is the default button")
-        # And so every time, Shift+Tab as Tab. Orca 48 says nothing more in this session once
-        # Shift+Tab has come, although the window moves the focus and answers on the bus.
-        if orca_version() < 48:
-            again = tab_to(source, SHIFT)
-            since = tab_to(start)
-            visited_input(again, heard(since, labelled("Започни", BUTTON), "Start's label"),
-                          MESSAGE)
-            heard(since, says("Започва анимацията"), "Start's description")
-        else:
-            sys.stderr.write("SKIP   : tst_orca: Shift+Tab back into the input, heard as Tab: "
-                             f"Orca {orca_version()} falls silent after Shift+Tab here\n")
+        # And so every time, Shift+Tab as Tab. The next Tab waits until Orca has named the input:
+        # focus events that come faster than Orca handles them, Orca joins, and a focus that went
+        # there and back in the meantime it does not speak at all.
+        again = tab_to(source, SHIFT)
+        heard(again, labelled("Вход:", TEXT), "the input's label and role after Shift+Tab")
+        since = tab_to(start)
+        visited_input(again, heard(since, labelled("Започни", BUTTON), "Start's label"), MESSAGE)
+        heard(since, says("Започва анимацията"), "Start's description")
 
         seen = []
 
@@ -326,24 +337,32 @@ def inside(program):
         tab_to(assignment)
         since = tab_to(source)
         heard(since, says("Текстът на рекламното послание"), "the emptied input's description")
-        # Orca 48 says only the command's name for Ctrl+Z and Ctrl+V here, so there the keys wait
-        # for what the box shows instead of what Orca says.
+        # Orca 48 speaks an inserted text only when it was typed: of the program's insertions it
+        # says "undo" for Ctrl+Z and nothing for Ctrl+V. There the keys wait for what the box
+        # shows instead, and Ctrl+Z for the "undo" too.
         hears_commands = orca_version() < 48
         if not hears_commands:
             sys.stderr.write("SKIP   : tst_orca: what Ctrl+Z and Ctrl+V put into the input, heard: "
-                             f"Orca {orca_version()} says only the command's name here\n")
+                             f"Orca {orca_version()} speaks only typed insertions ('undo' for "
+                             "Ctrl+Z, nothing for Ctrl+V)\n")
         shown = source.queryText()
 
-        def heard_or_shown(what, words, state):
+        def heard_or_shown(what, words, state, instead=None):
+            """What to wait for: Orca saying any of words, or where it does not, the input
+            showing what the key did and Orca saying what it says instead, if anything."""
             since = len(speech.utterances)
+
+            def said(choices):
+                return any(any(word in utterance for word in choices)
+                           for utterance in speech.utterances[since:])
             if hears_commands:
-                return (f"Orca to say {what}", lambda: any(
-                    any(word in utterance for word in words)
-                    for utterance in speech.utterances[since:]))
-            return (f"the input to show {what}", state)
+                return (f"Orca to say {what}", lambda: said(words))
+            also = f" and Orca to say {instead!r}" if instead else ""
+            return (f"the input to show {what}{also}",
+                    lambda: state() and (instead is None or said([instead])))
 
         press(Z, CONTROL, heard_or_shown("the message that came back", [MESSAGE],
-                                         lambda: shown.getText(0, -1) == MESSAGE))
+                                         lambda: shown.getText(0, -1) == MESSAGE, "undo"))
         check(source.queryText().getText(0, -1) == MESSAGE, "Ctrl+Z did not bring the message back")
         # What a paste puts in is heard too, in Orca's words for a whole clipboard: the message
         # copied and pasted after itself.

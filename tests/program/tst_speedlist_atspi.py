@@ -4,11 +4,10 @@ a virtual display of its own, worked only through the accessibility bus (AT-SPI)
 item "900" through the list's Selection interface sets the speed to 900 ms as a click on the
 item does, and the choice reads back; the list is never left without a speed.
 
-Qt's accessibility bridge offers the Selection interface from Qt 6.5 on. Under an older Qt the
-test says so and chooses through what that bridge offers for the list instead, its Table
-interface's row selection.
+Qt's accessibility bridge offers the Selection interface from Qt 6.5 on; under Qt 6.4 the program
+offers it itself, and the test asks the same of both.
 
-Usage: scripts/virtual-display tst_speedlist.py PATH_TO_OSTREVAN
+Usage: scripts/virtual-display tst_speedlist_atspi.py PATH_TO_OSTREVAN
 """
 
 import sys
@@ -54,29 +53,21 @@ def choose_the_slowest(frame, said):
     names = [item.name for item in speeds]
     check(names[SLOWEST] == SLOWEST_NAME, f"the list holds {names}")
 
-    offers_selection = "Selection" in speeds.get_interfaces()
-    if offers_selection:
-        choice = speeds.querySelection()
-        check(choice.nSelectedChildren == 1 and choice.getSelectedChild(0).name == FASTEST_NAME
-              and choice.isChildSelected(0), "the list does not read back 100 as chosen")
-        choose = choice.selectChild
-        chosen = lambda: [choice.getSelectedChild(i).name for i in range(choice.nSelectedChildren)]
-    else:
-        version = tuple(int(part) for part in
-                        speeds.getApplication().get_toolkit_version().split(".")[:2])
-        check(version < (6, 5), f"Qt {version} offers no Selection for the speed list")
-        print(f"SKIP   : tst_speedlist: Qt {version[0]}.{version[1]}'s accessibility bridge "
-              "offers no Selection interface (it does from Qt 6.5): the list's Table interface "
-              "chooses instead")
-        table = speeds.queryTable()
-        choose = table.addRowSelection
-        chosen = lambda: [names[row] for row in table.getSelectedRows()]
+    check("Selection" in speeds.get_interfaces(),
+          f"the speed list offers {speeds.get_interfaces()}, no Selection")
+    choice = speeds.querySelection()
+
+    def chosen():
+        return [choice.getSelectedChild(i).name for i in range(choice.nSelectedChildren)]
+
+    check(chosen() == [FASTEST_NAME] and choice.isChildSelected(0),
+          f"the list reads back {chosen()} as chosen, not 100")
 
     # Where a click leaves it: the chosen item the current one, focused in a focused list.
     check(speeds.queryComponent().grabFocus(), "the speed list does not take the focus")
     act(start, "Press")
     fast = mean_tick(output)
-    check(choose(SLOWEST), "choosing 900 was refused")
+    check(choice.selectChild(SLOWEST), "choosing 900 was refused")
     wait_for("900 alone selected", lambda: selected() == [SLOWEST_NAME])
     check(chosen() == [SLOWEST_NAME], f"the list reads back {chosen()} as chosen")
     wait_for("900 the focused item",
@@ -87,17 +78,24 @@ def choose_the_slowest(frame, said):
     check(0.8 <= slow and slow > 4 * fast,
           f"ticks {fast:.3f} s apart at first, {slow:.3f} s after choosing 900")
 
-    if offers_selection:
-        # A single-selection list that always has a speed: emptied, it keeps its choice and says
-        # it could not; it cannot hold two.
-        check(not choice.clearSelection(), "the speed list says it was emptied")
-        check(not choice.deselectSelectedChild(0), "the speed list says 900 was unchosen")
-        check(not choice.deselectChild(SLOWEST), "the speed list says 900 was unchosen")
-        check(not choice.selectAll(), "the speed list says it chose every speed")
-        check(not choice.deselectChild(0), "unchoosing 100, which is not chosen, succeeded")
-        check(selected() == [SLOWEST_NAME] and chosen() == [SLOWEST_NAME] and choice.isChildSelected(SLOWEST)
-              and not choice.isChildSelected(0),
-              f"900 chosen no more: {selected()}, read back as {chosen()}")
+    # A single-selection list that always has a speed: emptied, it keeps its choice and says
+    # it could not; it cannot hold two.
+    check(not choice.clearSelection(), "the speed list says it was emptied")
+    check(not choice.deselectSelectedChild(0), "the speed list says 900 was unchosen")
+    check(not choice.deselectChild(SLOWEST), "the speed list says 900 was unchosen")
+    check(not choice.selectAll(), "the speed list says it chose every speed")
+    check(not choice.deselectChild(0), "unchoosing 100, which is not chosen, succeeded")
+    # Indexes outside the list, or outside what is chosen: nothing there to choose or read, and
+    # nothing printed.
+    for index in (-1, len(names), -2 ** 31, 2 ** 31 - 1):
+        check(not choice.selectChild(index) and not choice.isChildSelected(index)
+              and not choice.deselectChild(index), f"choosing child {index} did not fail")
+    for index in (-1, 1, 2 ** 31 - 1):
+        check(choice.getSelectedChild(index) is None and not choice.deselectSelectedChild(index),
+              f"the list has a chosen item {index}")
+    check(selected() == [SLOWEST_NAME] and chosen() == [SLOWEST_NAME]
+          and choice.isChildSelected(SLOWEST) and not choice.isChildSelected(0),
+          f"900 chosen no more: {selected()}, read back as {chosen()}")
     check(said() == "", f"the program printed: {said()!r}")
 
 
