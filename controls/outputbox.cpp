@@ -154,6 +154,15 @@ void OutputBox::showExcerpt(const QString &excerpt)
             = anchor <= cursor ? std::pair(shownStart, end) : std::pair(end, shownStart);
     }
     lineChanged();
+    // A screen reader keeps what it last read of the focused box until some event from the
+    // program reaches it. The box's unchanged "sensitive" state, which it does not speak, lets a
+    // review command read this excerpt without a word at the tick.
+    if (hasFocus() && QAccessible::isActive()) {
+        QAccessible::State enabledAgain;
+        enabledAgain.disabled = true;
+        QAccessibleStateChangeEvent stillEnabled(this, enabledAgain);
+        QAccessible::updateAccessibility(&stillEnabled);
+    }
     emit textChanged(excerpt);
 }
 

@@ -114,6 +114,28 @@ def inside(program):
             offset = end
         check(joined == whole, f"{label}: the runs read {joined!r} for {whole!r}")
 
+    def painted_once_drawn(box, label, whole):
+        """painted_at once the box has drawn whole: its text reads back as soon as the box holds
+        it, the picture follows with its next paint, which a busy machine delays."""
+        def holds():
+            return box.queryText().getText(0, -1) == whole
+
+        def drawn():
+            if not holds():
+                return False
+            try:
+                painted_at(box, label, whole)
+            except Failure:
+                return False
+            return True
+
+        try:
+            wait_for(f"{label} to draw {whole!r}", drawn)
+        except Failure:
+            if holds():
+                painted_at(box, label, whole)
+            raise
+
     def shown_steadily(output, wanted, run):
         """Runs run while the animating output box shows wanted and nothing else."""
         for _ in range(4):
@@ -201,8 +223,9 @@ def inside(program):
                     shown_steadily(output, whole, lambda: (read_in_pieces(output, "the output box"),
                                                            read_by_runs(output, "the output box")))
                 if whole in PAINTED:
-                    painted_at(source, "the input box", whole)
-                    shown_steadily(output, whole, lambda: painted_at(output, "the output box", whole))
+                    painted_once_drawn(source, "the input box", whole)
+                    shown_steadily(output, whole,
+                                   lambda: painted_once_drawn(output, "the output box", whole))
             return 0
         except Failure as failure:
             return app.failed(failure)

@@ -32,6 +32,7 @@ TICKS = 12
 TAB = 0xFF09
 SPACE = 0x20
 RETURN = 0xFF0D
+KP_ENTER = 0xFF8D
 END = 0xFF57
 A, C, V, Z = 0x61, 0x63, 0x76, 0x7A
 # The left Control and Shift keys' codes in the X server's default keymap.
@@ -299,16 +300,61 @@ def inside(program):
         began = heard(described, says(STARTED), "that the animation started")
         wait_for(f"{TICKS} ticks", ticked)
 
+        def excerpt_in(utterance):
+            """The longest excerpt of the cycle that the utterance says as a word, if any."""
+            found = [excerpt for excerpt in CYCLE
+                     if re.search(rf"(?<!\d){excerpt}(?!\d)", utterance)]
+            return max(found, key=len, default=None)
+
+        # Where Am I reads the excerpt the box shows when Orca asks, each time anew: one of
+        # those shown from just before the key until Orca answered, never one long gone.
+        reviewed = len(speech.utterances)
+        answers, presses = [], []
+        for _ in range(2):
+            shown = [output.queryText().getText(0, -1)]
+
+            def answered():
+                excerpt = output.queryText().getText(0, -1)
+                if excerpt != shown[-1]:
+                    # With the excerpts of the cycle between, should a look come late.
+                    if excerpt in CYCLE and shown[-1] in CYCLE:
+                        step = CYCLE.index(shown[-1])
+                        while CYCLE[step] != excerpt:
+                            step = (step + 1) % len(CYCLE)
+                            shown.append(CYCLE[step])
+                    else:
+                        shown.append(excerpt)
+                return next((index for index in range(since, len(speech.utterances))
+                             if excerpt_in(speech.utterances[index])), None)
+            since = len(speech.utterances)
+            presses.append(since)
+            press(KP_ENTER)
+            answer = wait_for("Orca's Where Am I on the output box", answered)
+            answers.append(answer)
+            said = excerpt_in(speech.utterances[answer])
+            check(said in shown, f"Where Am I said {speech.utterances[answer]!r} while the box "
+                  f"showed {shown}")
+            # Ticks go by between the two, unheard, up to the excerpt that follows the one Orca
+            # read: from there the box shows it again only a whole cycle later.
+            following = CYCLE[(CYCLE.index(said) + 1) % len(CYCLE)]
+            seen.clear()
+            wait_for("ticks after Where Am I", lambda: (ticked() or len(seen) > 3)
+                     and seen[-1] == following)
+
         since = tab_to(stop)
         left = heard(since, labelled("Спри", BUTTON), "Stop's label and role")
         heard(since, says("Спира анимацията"), "Stop's description")
         # Orca handles events in order: what it said of the ticks it said before leaving the box.
-        during = speech.utterances[described + 1:left]
+        during = [utterance for index, utterance in enumerate(speech.utterances)
+                  if described < index < left and index not in answers]
         spoken = [utterance for utterance in during if utterance.strip(" .") in CYCLE]
         check(spoken == [], f"Orca spoke {len(spoken)} of {len(seen)} ticks: {spoken}")
-        whole = [utterance for utterance in speech.utterances[entered:left]
-                 if f"Цялото послание: {MESSAGE}" in utterance]
-        check(len(whole) == 1, f"Orca spoke the whole message {len(whole)} times")
+        # Once on entering the box, and at most once more for each Where Am I.
+        spans = [(entered, reviewed), (presses[0], presses[1]), (presses[1], left)]
+        whole = [sum(f"Цялото послание: {MESSAGE}" in utterance
+                     for utterance in speech.utterances[begin:end]) for begin, end in spans]
+        check(whole[0] == 1 and max(whole[1:]) <= 1,
+              f"Orca spoke the whole message {whole} times on entering and at each Where Am I")
         news = [utterance for utterance in speech.utterances[began:left] if STARTED in utterance]
         check(len(news) == 1, f"Orca told {len(news)} times that the animation started")
 
