@@ -20,7 +20,16 @@ read_package_lists() {
     done
 }
 
-# The lines that this machine's release wants, with their conditions met and removed.
+# Whether apt has package lists at all: a fresh system has none until root runs apt-get update,
+# and before that apt-cache knows no package, so no "if-known" condition can be decided.
+apt_has_lists() {
+    local LISTS=/var/lib/apt/lists/
+    eval "$(apt-config shell LISTS Dir::State::Lists/d 2>/dev/null)"
+    compgen -G "${LISTS%/}/*_Packages*" >/dev/null
+}
+
+# The lines that this machine's release wants, with their conditions met and removed. Without
+# package lists, a line with a condition is left out here and kept in UNDECIDED_LINES.
 wanted_package_lines() {
     local name options
     while read -r name options; do
@@ -31,13 +40,16 @@ wanted_package_lines() {
     done < <(read_package_lists)
 }
 
-# Sets REQUIRED_PACKAGES and WITHOUT_RECOMMENDS; again after apt-get update, which may let apt
-# know a package that a condition names.
+# Sets REQUIRED_PACKAGES and WITHOUT_RECOMMENDS, and UNDECIDED_LINES ("NAME OPTIONS" of the lines
+# whose condition waits for package lists); again after apt-get update, which may let apt know
+# a package that a condition names.
 choose_packages() {
     local lines
     lines="$(wanted_package_lines)"
     mapfile -t REQUIRED_PACKAGES < <(awk '{print $1}' <<<"$lines" | sort -u)
     mapfile -t WITHOUT_RECOMMENDS < <(awk '/ without-recommends( |$)/ {print $1}' <<<"$lines" | sort -u)
+    UNDECIDED_LINES=()
+    apt_has_lists || mapfile -t UNDECIDED_LINES < <(read_package_lists | grep -E ' if-known [^ ]+' || true)
 }
 choose_packages
 
@@ -47,6 +59,15 @@ missing_packages() {
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             echo "$package"
         fi
+    done
+}
+
+# The packages of the lines whose condition waits for package lists, where not installed.
+undecided_missing() {
+    local line name
+    for line in "${UNDECIDED_LINES[@]}"; do
+        read -r name _ <<<"$line"
+        dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed" || echo "$name"
     done
 }
 
@@ -70,16 +91,42 @@ choose_installer() {
             fi
         fi
     fi
-    local summary commands=("apt-get update")
-    summary="$(plan_summary "$@")"
+    root_command "$@"
+    exit 1
+}
+
+# Prints, for a user who cannot install, what is missing, what it costs and the command to give
+# to root, alone on its lines so that it can be copied and pasted as it is. The command covers
+# every choice that depends on the release: without package lists those choices cannot be made
+# here, so the command makes them itself once apt-get update has run.
+root_command() {
+    local summary commands=("apt-get update") undecided=()
+    local install="apt-get install -y"
+    if apt_has_lists; then
+        summary="$(plan_summary "$@")"
+    else
+        # apt then says itself what the first install costs, and asks before it goes on.
+        install="apt-get install"
+        summary=
+        mapfile -t undecided < <(undecided_commands)
+    fi
     split_by_recommends "$@"
-    [ "${#WITH_RECOMMENDS[@]}" -eq 0 ] || commands+=("apt-get install -y ${WITH_RECOMMENDS[*]}")
+    [ "${#WITH_RECOMMENDS[@]}" -eq 0 ] || commands+=("$install ${WITH_RECOMMENDS[*]}")
     [ "${#LEAN[@]}" -eq 0 ] || commands+=("apt-get install -y --no-install-recommends ${LEAN[*]}")
+    commands+=("${undecided[@]}")
     {
         if [ -n "$summary" ]; then
             echo "Some packages are missing; with what they depend on: $summary."
-        else
+        elif apt_has_lists; then
             echo "Some packages are missing: $*."
+        else
+            [ $# -eq 0 ] || echo "Some packages are missing: $*."
+            echo "apt has no package lists here yet (apt-get update has never run), so what they bring"
+            echo "with them, their size and the time to install them cannot be counted before root reads"
+            echo "the lists. The command below reads them first; apt then says what the install costs"
+            echo "and asks before it goes on."
+            [ "${#undecided[@]}" -eq 0 ] ||
+                echo "Its last line adds, where this release has them: $(undecided_missing | tr '\n' ' ' | sed 's/ $//')."
         fi
         echo "Installing them needs root. As root, run:"
         echo
@@ -89,7 +136,30 @@ choose_installer() {
         echo
         echo "Then run $COMMAND_NAME again as yourself."
     } >&2
-    exit 1
+}
+
+# For each condition that waits for package lists, one shell line that installs its missing
+# packages where apt knows the package it names.
+undecided_commands() {
+    local conditions condition line name options with lean
+    mapfile -t conditions < <(printf '%s\n' "${UNDECIDED_LINES[@]}" | grep -oE 'if-known [^ ]+' | sort -u | awk '{print $2}')
+    for condition in "${conditions[@]}"; do
+        with=()
+        lean=()
+        for line in "${UNDECIDED_LINES[@]}"; do
+            read -r name options <<<"$line"
+            [[ " $options " == *" if-known $condition "* ]] || continue
+            dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed" && continue
+            if [[ " $options " == *" without-recommends "* ]]; then lean+=("$name"); else with+=("$name"); fi
+        done
+        local install=()
+        [ "${#with[@]}" -eq 0 ] || install+=("apt-get install -y ${with[*]}")
+        [ "${#lean[@]}" -eq 0 ] || install+=("apt-get install -y --no-install-recommends ${lean[*]}")
+        [ "${#install[@]}" -eq 0 ] && continue
+        local joined
+        joined="$(printf '%s && ' "${install[@]}")"
+        echo "if apt-cache show $condition >/dev/null 2>&1; then ${joined% && }; fi"
+    done
 }
 
 # Reads apt's machine-readable status lines and shows one line of progress per tenth.
@@ -190,8 +260,10 @@ apt_install() {
     [ "$recommends" = recommends ] || options+=(--no-install-recommends)
     local log status=0
     log="$(mktemp)"
-    # apt writes its status lines to descriptor 3.
-    "${APT[@]}" "${options[@]}" install "$@" 3>&1 >"$log" 2>&1 | show_apt_progress || status=$?
+    # apt writes its status lines to descriptor 3. Its standard input is not the terminal: where
+    # it is, apt puts the terminal in raw mode while dpkg runs, and the progress lines printed
+    # meanwhile would each start where the last ended (a line feed without a carriage return).
+    "${APT[@]}" "${options[@]}" install "$@" 3>&1 </dev/null >"$log" 2>&1 | show_apt_progress || status=$?
     if [ "$status" -ne 0 ]; then
         tail -n 30 "$log" >&2
         rm -f "$log"
@@ -204,15 +276,17 @@ apt_install() {
 install_missing() {
     local missing
     mapfile -t missing < <(missing_packages)
-    [ "${#missing[@]}" -eq 0 ] && return 0
+    # Without package lists, what only some releases want may be missing too; apt-get update
+    # decides it.
+    [ "${#missing[@]}" -eq 0 ] && [ -z "$(undecided_missing)" ] && return 0
     choose_installer "${missing[@]}"
 
     # Another apt run may hold the lock for a while; wait for it rather than fail.
     APT=("${INSTALLER[@]}" env DEBIAN_FRONTEND=noninteractive apt-get
         -o DPkg::Lock::Timeout=600)
-    echo "Installing what Ostrevan needs: ${missing[*]}"
+    echo "Installing what Ostrevan needs: $(printf '%s\n' "${missing[@]}" $(undecided_missing) | sort -u | tr '\n' ' ' | sed 's/ $//')"
     echo "Reading the package lists..."
-    "${APT[@]}" -qq update
+    "${APT[@]}" -qq update </dev/null
     choose_packages
     mapfile -t missing < <(missing_packages)
     [ "${#missing[@]}" -eq 0 ] && return 0
