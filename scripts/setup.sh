@@ -284,7 +284,7 @@ install_missing() {
     # Another apt run may hold the lock for a while; wait for it rather than fail.
     APT=("${INSTALLER[@]}" env DEBIAN_FRONTEND=noninteractive apt-get
         -o DPkg::Lock::Timeout=600)
-    echo "Installing what Ostrevan needs: $(printf '%s\n' "${missing[@]}" $(undecided_missing) | sort -u | tr '\n' ' ' | sed 's/ $//')"
+    echo "Installing what Ostrevan needs: $({ [ ${#missing[@]} -eq 0 ] || printf '%s\n' "${missing[@]}"; undecided_missing; } | sort -u | tr '\n' ' ' | sed 's/ $//')"
     echo "Reading the package lists..."
     "${APT[@]}" -qq update </dev/null
     choose_packages
