@@ -1,13 +1,17 @@
-"""What the tests that run the real program on the accessibility bus share: a D-Bus session of
-their own for the part of the test that talks to the bus, the stopping of what they start, and
-finding and working the window's controls there."""
+"""What the tests that run the real program share: a D-Bus session of their own for the part of
+the test that talks to the bus, the stopping of what they start, finding and working the
+window's controls there, and named steps that say where a test failed and what it saw."""
 
+import contextlib
+import glob
 import os
+import re
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 
 # How long a test waits for what the program or the bus should do, in seconds.
@@ -21,6 +25,96 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+class StepFailure(Failure):
+    """A failure already told with its step, what was seen and the screenshot."""
+
+
+def screenshot(path):
+    """Saves the whole X screen in DISPLAY as a PNG at path; says where it is, or why not."""
+    try:
+        # The X display, also where a Wayland one is in the environment too.
+        os.environ["GDK_BACKEND"] = "x11"
+        import gi
+        gi.require_version("Gdk", "3.0")
+        from gi.repository import Gdk
+        root = Gdk.get_default_root_window()
+        check(root is not None, "no X display")
+        pixels = Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
+        check(pixels is not None, "the screen cannot be read")
+        pixels.savev(path, "png", [], [])
+        return f"the screen then: {path}"
+    except Exception as error:
+        return f"no screenshot ({error})"
+
+
+class Steps:
+    """A test's named steps, each a with block: with steps("press Start"): ... A failure inside
+    says which step, what seen() tells of the program then, and keeps a screenshot of the screen
+    in the test's build folder (OSTREVAN_TEST_OUTPUT, else the current folder), named in the
+    message. The screenshots of the test's last run are removed when it starts again."""
+
+    def __init__(self, test, seen=lambda: ""):
+        self.test = test
+        self.seen = seen
+        self.folder = os.environ.get("OSTREVAN_TEST_OUTPUT") or os.getcwd()
+        for old in glob.glob(os.path.join(self.folder, f"{test}-failed-*.png")):
+            with contextlib.suppress(OSError):
+                os.remove(old)
+
+    @contextlib.contextmanager
+    def __call__(self, name):
+        try:
+            yield
+        except StepFailure:
+            raise
+        except Exception as error:
+            what = str(error) if isinstance(error, Failure) else traceback.format_exc().rstrip()
+            raise StepFailure(self.told(name, what)) from None
+
+    def told(self, name, what):
+        try:
+            seen = self.seen()
+        except Exception as error:
+            seen = f"nothing more ({type(error).__name__}: {error})"
+        slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")
+        shot = screenshot(os.path.join(self.folder, f"{self.test}-failed-{slug}.png"))
+        return (f"in the step \"{name}\": {what}\n  seen: {seen or 'nothing more'}\n  {shot}")
+
+
+def described(frame):
+    """What the window shows on the bus, for a failure: where it is and whether it is active, what
+    has the focus, what its text boxes read and which speed is chosen."""
+    import pyatspi
+    if frame is None:
+        return "no window on the bus"
+    parts = []
+    try:
+        x, y, width, height = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        active = "active" if frame.getState().contains(pyatspi.STATE_ACTIVE) else "not active"
+        parts.append(f"the window at {x},{y}, {width} x {height}, {active}")
+        everything = list(accessibles_below(frame))
+        focused = [f"the {accessible.getRoleName()} {accessible.name!r}" for accessible in everything
+                   if accessible.getState().contains(pyatspi.STATE_FOCUSED)]
+        parts.append("the focus on " + (", ".join(focused) or "nothing"))
+        for accessible in everything:
+            if accessible.getRole() == pyatspi.ROLE_TEXT and accessible.name in ("Вход:", "Изход:"):
+                parts.append(f"{accessible.name} reads {accessible.queryText().getText(0, -1)!r}")
+            if accessible.getRole() == pyatspi.ROLE_LIST:
+                chosen = [item.name for item in accessible
+                          if item is not None and item.getState().contains(pyatspi.STATE_SELECTED)]
+                parts.append(f"{accessible.name} has {chosen} chosen")
+    except Exception as error:
+        parts.append(f"the window no longer answers on the bus ({error})")
+    return "; ".join(parts)
+
+
+def accessibles_below(root):
+    yield root
+    for child in root:
+        if child is not None:
+            yield from accessibles_below(child)
 
 
 def stop_process(process):
