@@ -216,13 +216,18 @@ class Program:
         return False
 
 
-def with_program(program, test):
-    """Runs test(frame, said) on the program started on the accessibility bus: frame is its
-    window there, said() what it has printed so far. Returns 0, or 1 after printing the failure
-    and what the program printed."""
+def with_program(program, name, test):
+    """Runs test(frame, said, steps) on the program started on the accessibility bus: frame is
+    its window there, said() what it has printed so far, steps the named steps of the test NAME,
+    which tell the window as the bus shows it. Returns 0, or 1 after printing the failure and
+    what the program printed."""
     with Program(program) as app:
+        frame = None
+        steps = Steps(name, lambda: described(frame))
         try:
-            test(wait_for("the window on the accessibility bus", ostrevan_window), app.said)
+            with steps("find the window on the bus"):
+                frame = wait_for("the window on the accessibility bus", ostrevan_window)
+            test(frame, app.said, steps)
             return 0
         except Failure as failure:
             return app.failed(failure)

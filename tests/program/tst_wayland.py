@@ -270,10 +270,9 @@ class Session:
             errors = read(self.errors_path)
             if errors:
                 parts.append(f"its standard error:\n{errors}")
-        if self.weston is not None:
-            parts.append("weston runs" if not self.weston.gone() else "weston ended")
+        if self.weston is not None and self.weston.gone():
             said = self.weston.said().splitlines()[-12:]
-            parts.append("weston said, at last:\n" + "\n".join(said))
+            parts.append("weston ended; it said, at last:\n" + "\n".join(said))
         return "; ".join(parts)
 
     def alive(self):
