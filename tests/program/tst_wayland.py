@@ -207,15 +207,23 @@ class Pointer:
               f"at {SCREEN[0]} x {SCREEN[1]}")
         self.outside = (SCREEN[0] + 10, SCREEN[1] + 10)
         self.at = None
+        self.park()
 
     def move(self, x, y):
         xdotool("mousemove", *self.outside)
         xdotool("mousemove", x, y)
         self.at = (x, y)
 
+    def park(self):
+        """Weston draws its pointer into its output, over the window where the two meet. In the
+        output's top left corner, it meets at most the corner of a title bar, wherever weston
+        maps the window, never the client area the test reads."""
+        self.move(0, 0)
+
     def click(self, x, y, button=1, repeat=1):
         self.move(x, y)
         xdotool("click", "--repeat", repeat, "--delay", 60, button)
+        self.park()
 
     def drag(self, start, by, steps=10):
         self.move(*start)
@@ -224,7 +232,7 @@ class Pointer:
             xdotool("mousemove", start[0] + by[0] * step // steps,
                     start[1] + by[1] * step // steps)
         xdotool("mouseup", 1)
-        self.at = (start[0] + by[0], start[1] + by[1])
+        self.park()
 
 
 class Session:
