@@ -49,22 +49,36 @@ def screenshot(path):
         return f"no screenshot ({error})"
 
 
+# How a step's beginning is marked in the test's output.
+STEP = "STEP   : "
+
+
+def screenshot_name(test, step):
+    """Where the screenshot of a failure in the test's step is kept: in the test's build folder
+    (OSTREVAN_TEST_OUTPUT, else the current folder)."""
+    folder = os.environ.get("OSTREVAN_TEST_OUTPUT") or os.getcwd()
+    slug = re.sub(r"[^a-z0-9*]+", "-", step.lower()).strip("-")
+    return os.path.join(folder, f"{test}-failed-{slug}.png")
+
+
 class Steps:
     """A test's named steps, each a with block: with steps("press Start"): ... A failure inside
     says which step, what seen() tells of the program then, and keeps a screenshot of the screen
-    in the test's build folder (OSTREVAN_TEST_OUTPUT, else the current folder), named in the
-    message. The screenshots of the test's last run are removed when it starts again."""
+    in the test's build folder, named in the message. The screenshots of the test's last run are
+    removed when it starts again."""
 
     def __init__(self, test, seen=lambda: ""):
         self.test = test
         self.seen = seen
-        self.folder = os.environ.get("OSTREVAN_TEST_OUTPUT") or os.getcwd()
-        for old in glob.glob(os.path.join(self.folder, f"{test}-failed-*.png")):
+        for old in glob.glob(screenshot_name(test, "*")):
             with contextlib.suppress(OSError):
                 os.remove(old)
 
     @contextlib.contextmanager
     def __call__(self, name):
+        # For a test that hangs: the one that runs it names the last step begun.
+        sys.stderr.write(f"{STEP}{name}\n")
+        sys.stderr.flush()
         try:
             yield
         except StepFailure:
@@ -78,8 +92,7 @@ class Steps:
             seen = self.seen()
         except Exception as error:
             seen = f"nothing more ({type(error).__name__}: {error})"
-        slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")
-        shot = screenshot(os.path.join(self.folder, f"{self.test}-failed-{slug}.png"))
+        shot = screenshot(screenshot_name(self.test, name))
         return (f"in the step \"{name}\": {what}\n  seen: {seen or 'nothing more'}\n  {shot}")
 
 
@@ -260,11 +273,17 @@ def run_inside(script, program, patience, with_home=False):
         ["dbus-run-session", "--", sys.executable, os.path.abspath(script), "--inside", program],
         env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
         start_new_session=True)
+    test = os.path.splitext(os.path.basename(script))[0]
     try:
         errors, _ = session.communicate(timeout=patience)
     except subprocess.TimeoutExpired:
+        shot = screenshot(screenshot_name(test, "unfinished"))
         stop_process(session)
-        raise Failure("the test inside the D-Bus session did not finish")
+        errors, _ = session.communicate()
+        begun = [line[len(STEP):] for line in errors.splitlines() if line.startswith(STEP)]
+        raise Failure(f"the test did not finish within {patience:.0f} s, in the step "
+                      f"\"{begun[-1] if begun else 'before the first'}\"\n  {shot}\n"
+                      + "".join(own_lines(errors)[-40:]))
     finally:
         if home:
             home.cleanup()
@@ -272,11 +291,15 @@ def run_inside(script, program, patience, with_home=False):
     sys.stdout.write("".join(line for line in errors.splitlines(True)
                              if line.startswith("SKIP   : ")))
     if session.returncode != 0:
-        # The bus daemons chatter; only the test's own lines and the program's matter here.
-        sys.stderr.write("".join(line for line in errors.splitlines(True)
-                                 if not line.startswith(("dbus-daemon", "SpiRegistry"))))
+        sys.stderr.write("".join(own_lines(errors)))
         return 1
     return 0
+
+
+def own_lines(output):
+    """The lines of the test and the program in the session's output: the bus daemons chatter."""
+    return [line for line in output.splitlines(True)
+            if not line.startswith(("dbus-daemon", "SpiRegistry"))]
 
 
 def main(script, usage, inside, patience, with_home=False):
