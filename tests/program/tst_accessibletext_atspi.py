@@ -157,12 +157,12 @@ def inside(program):
         the clock: a group of queries counts only when the box reads the excerpt wanted both
         before and after it; a group that a tick came in the middle of, whose answers may mix
         two excerpts, is asked again when the box shows the excerpt again. A group that fails
-        between two reads of the excerpt fails again at its next showing, or it was the box's
-        fault (only a whole cycle of ticks in the middle of it could excuse it); with patient,
-        as for a picture that follows the text with the box's next paint, it may fail until it
-        passes within the test's patience. While the box shows other excerpts the animation
-        runs at its fastest, and on the excerpt wanted at its slowest, which holds it longest:
-        a change of speed starts the tick anew."""
+        between two reads of the excerpt is asked once more at a later showing, since only a
+        whole cycle of ticks in its middle could excuse it; failing again, it is the box's
+        fault. With patient, as for a picture that follows the text with the box's next paint,
+        it may fail until it passes within the test's patience. While the box shows other
+        excerpts the animation runs at its fastest, and on the excerpt wanted at its slowest,
+        which holds it longest: a change of speed starts the tick anew."""
 
         def __init__(self, output, fast, slow):
             self.output, self.fast, self.slow = output, fast, slow
@@ -191,6 +191,8 @@ def inside(program):
                 except Failure as error:
                     result, failure = None, error
                 if not self.shows(wanted):
+                    check(time.monotonic() < deadline,
+                          f"the output box never held {wanted!r} through a group of queries")
                     continue
                 if failure is None:
                     return result
