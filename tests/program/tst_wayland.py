@@ -188,9 +188,10 @@ def xdotool(*arguments):
 
 
 class Pointer:
-    """Weston's pointer, put where the test says. Weston's X11 backend moves its pointer by the
-    differences between successive X pointer positions inside its window, clamped at the edges
-    of its output, so wherever the X pointer started would decide where a click lands; but where
+    """Weston's pointer, put where the test says. Weston 10's X11 backend (Debian 12's) moves its
+    pointer by the differences between successive X pointer positions inside its window, clamped
+    at the edges of its output, so wherever the X pointer started would decide where a click
+    lands (weston 14's follows the X pointer's place); but where
     the X pointer enters the window, it puts its pointer right there. Every move therefore
     leaves weston's window and enters it at the place wanted; only a drag, with its button
     down, moves by differences, from a place so set."""
@@ -206,6 +207,9 @@ class Pointer:
         check(self.window == (0, 0, *SCREEN), f"weston's window is at {self.window}, not at 0,0 "
               f"at {SCREEN[0]} x {SCREEN[1]}")
         self.outside = (SCREEN[0] + 10, SCREEN[1] + 10)
+        display = tuple(map(int, xdotool("getdisplaygeometry").split()))
+        check(all(size > edge for size, edge in zip(display, self.outside)), f"the X screen, {display[0]} x {display[1]}, has no room "
+              "beside weston's window")
         self.at = None
         self.park()
 
