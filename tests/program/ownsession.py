@@ -1,13 +1,17 @@
-"""What the tests that run the real program on the accessibility bus share: a D-Bus session of
-their own for the part of the test that talks to the bus, the stopping of what they start, and
-finding and working the window's controls there."""
+"""What the tests that run the real program share: a D-Bus session of their own for the part of
+the test that talks to the bus, the stopping of what they start, finding and working the
+window's controls there, and named steps that say where a test failed and what it saw."""
 
+import contextlib
+import glob
 import os
+import re
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 
 # How long a test waits for what the program or the bus should do, in seconds.
@@ -21,6 +25,109 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+class StepFailure(Failure):
+    """A failure already told with its step, what was seen and the screenshot."""
+
+
+def screenshot(path):
+    """Saves the whole X screen in DISPLAY as a PNG at path; says where it is, or why not."""
+    try:
+        # The X display, also where a Wayland one is in the environment too.
+        os.environ["GDK_BACKEND"] = "x11"
+        import gi
+        gi.require_version("Gdk", "3.0")
+        from gi.repository import Gdk
+        root = Gdk.get_default_root_window()
+        check(root is not None, "no X display")
+        pixels = Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
+        check(pixels is not None, "the screen cannot be read")
+        pixels.savev(path, "png", [], [])
+        return f"the screen then: {path}"
+    except Exception as error:
+        return f"no screenshot ({error})"
+
+
+# How a step's beginning is marked in the test's output.
+STEP = "STEP   : "
+
+
+def screenshot_name(test, step):
+    """Where the screenshot of a failure in the test's step is kept: in the test's build folder
+    (OSTREVAN_TEST_OUTPUT, else the current folder)."""
+    folder = os.environ.get("OSTREVAN_TEST_OUTPUT") or os.getcwd()
+    slug = re.sub(r"[^a-z0-9*]+", "-", step.lower()).strip("-")
+    return os.path.join(folder, f"{test}-failed-{slug}.png")
+
+
+class Steps:
+    """A test's named steps, each a with block: with steps("press Start"): ... A failure inside
+    says which step, what seen() tells of the program then, and keeps a screenshot of the screen
+    in the test's build folder, named in the message. The screenshots of the test's last run are
+    removed when it starts again."""
+
+    def __init__(self, test, seen=lambda: ""):
+        self.test = test
+        self.seen = seen
+        for old in glob.glob(screenshot_name(test, "*")):
+            with contextlib.suppress(OSError):
+                os.remove(old)
+
+    @contextlib.contextmanager
+    def __call__(self, name):
+        # For a test that hangs: the one that runs it names the last step begun.
+        sys.stderr.write(f"{STEP}{name}\n")
+        sys.stderr.flush()
+        try:
+            yield
+        except StepFailure:
+            raise
+        except Exception as error:
+            what = str(error) if isinstance(error, Failure) else traceback.format_exc().rstrip()
+            raise StepFailure(self.told(name, what)) from None
+
+    def told(self, name, what):
+        try:
+            seen = self.seen()
+        except Exception as error:
+            seen = f"nothing more ({type(error).__name__}: {error})"
+        shot = screenshot(screenshot_name(self.test, name))
+        return (f"in the step \"{name}\": {what}\n  seen: {seen or 'nothing more'}\n  {shot}")
+
+
+def described(frame):
+    """What the window shows on the bus, for a failure: where it is and whether it is active, what
+    has the focus, what its text boxes read and which speed is chosen."""
+    import pyatspi
+    if frame is None:
+        return "no window on the bus"
+    parts = []
+    try:
+        x, y, width, height = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        active = "active" if frame.getState().contains(pyatspi.STATE_ACTIVE) else "not active"
+        parts.append(f"the window at {x},{y}, {width} x {height}, {active}")
+        everything = list(accessibles_below(frame))
+        focused = [f"the {accessible.getRoleName()} {accessible.name!r}" for accessible in everything
+                   if accessible.getState().contains(pyatspi.STATE_FOCUSED)]
+        parts.append("the focus on " + (", ".join(focused) or "nothing"))
+        for accessible in everything:
+            if accessible.getRole() == pyatspi.ROLE_TEXT and accessible.name in ("Вход:", "Изход:"):
+                parts.append(f"{accessible.name} reads {accessible.queryText().getText(0, -1)!r}")
+            if accessible.getRole() == pyatspi.ROLE_LIST:
+                chosen = [item.name for item in accessible
+                          if item is not None and item.getState().contains(pyatspi.STATE_SELECTED)]
+                parts.append(f"{accessible.name} has {chosen} chosen")
+    except Exception as error:
+        parts.append(f"the window no longer answers on the bus ({error})")
+    return "; ".join(parts)
+
+
+def accessibles_below(root):
+    yield root
+    for child in root:
+        if child is not None:
+            yield from accessibles_below(child)
 
 
 def stop_process(process):
@@ -122,13 +229,18 @@ class Program:
         return False
 
 
-def with_program(program, test):
-    """Runs test(frame, said) on the program started on the accessibility bus: frame is its
-    window there, said() what it has printed so far. Returns 0, or 1 after printing the failure
-    and what the program printed."""
+def with_program(program, name, test):
+    """Runs test(frame, said, steps) on the program started on the accessibility bus: frame is
+    its window there, said() what it has printed so far, steps the named steps of the test NAME,
+    which tell the window as the bus shows it. Returns 0, or 1 after printing the failure and
+    what the program printed."""
     with Program(program) as app:
+        frame = None
+        steps = Steps(name, lambda: described(frame))
         try:
-            test(wait_for("the window on the accessibility bus", ostrevan_window), app.said)
+            with steps("find the window on the bus"):
+                frame = wait_for("the window on the accessibility bus", ostrevan_window)
+            test(frame, app.said, steps)
             return 0
         except Failure as failure:
             return app.failed(failure)
@@ -161,11 +273,17 @@ def run_inside(script, program, patience, with_home=False):
         ["dbus-run-session", "--", sys.executable, os.path.abspath(script), "--inside", program],
         env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
         start_new_session=True)
+    test = os.path.splitext(os.path.basename(script))[0]
     try:
         errors, _ = session.communicate(timeout=patience)
     except subprocess.TimeoutExpired:
+        shot = screenshot(screenshot_name(test, "unfinished"))
         stop_process(session)
-        raise Failure("the test inside the D-Bus session did not finish")
+        errors, _ = session.communicate()
+        begun = [line[len(STEP):] for line in errors.splitlines() if line.startswith(STEP)]
+        raise Failure(f"the test did not finish within {patience:.0f} s, in the step "
+                      f"\"{begun[-1] if begun else 'before the first'}\"\n  {shot}\n"
+                      + "".join(own_lines(errors)[-40:]))
     finally:
         if home:
             home.cleanup()
@@ -173,11 +291,15 @@ def run_inside(script, program, patience, with_home=False):
     sys.stdout.write("".join(line for line in errors.splitlines(True)
                              if line.startswith("SKIP   : ")))
     if session.returncode != 0:
-        # The bus daemons chatter; only the test's own lines and the program's matter here.
-        sys.stderr.write("".join(line for line in errors.splitlines(True)
-                                 if not line.startswith(("dbus-daemon", "SpiRegistry"))))
+        sys.stderr.write("".join(own_lines(errors)))
         return 1
     return 0
+
+
+def own_lines(output):
+    """The lines of the test and the program in the session's output: the bus daemons chatter."""
+    return [line for line in output.splitlines(True)
+            if not line.startswith(("dbus-daemon", "SpiRegistry"))]
 
 
 def main(script, usage, inside, patience, with_home=False):

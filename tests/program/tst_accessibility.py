@@ -12,7 +12,8 @@ import sys
 import time
 
 import ownsession
-from ownsession import PATIENCE, Failure, Program, act, check, find, main, ostrevan_window
+from ownsession import (PATIENCE, Failure, Program, Steps, act, check, described, find, main,
+                        ostrevan_window)
 
 CYCLE = ["45", "3456", "234567", "12345678", "0123456789"]
 TYPED = "Скорост"
@@ -148,131 +149,142 @@ def inside(program):
     # No locale at all, as on a minimal system or in a service: the program still starts
     # without a word.
     with Program(program, without_locale=True) as app:
+        frame = None
+        steps = Steps("tst_accessibility", lambda: described(frame))
         try:
-            frame = wait_for("the window on the accessibility bus", ostrevan_window)
-            said = app.said()
-            check(said == "", f"the program printed at start: {said!r}")
-            check(frame.getRole() == pyatspi.ROLE_FRAME,
-                  f"the window is offered as a {frame.getRoleName()}, not a frame")
+            with steps("start the program without a locale"):
+                frame = wait_for("the window on the accessibility bus", ostrevan_window)
+                said = app.said()
+                check(said == "", f"the program printed at start: {said!r}")
+                check(frame.getRole() == pyatspi.ROLE_FRAME,
+                      f"the window is offered as a {frame.getRoleName()}, not a frame")
 
-            controls = {}
-            for role, name in [(pyatspi.ROLE_TEXT, "Вход:"), (pyatspi.ROLE_TEXT, "Изход:"),
-                               (pyatspi.ROLE_LIST, "Скорост"), (pyatspi.ROLE_PUSH_BUTTON, "Започни"),
-                               (pyatspi.ROLE_PUSH_BUTTON, "Спри"), (pyatspi.ROLE_TEXT, "Задание")]:
-                controls[name] = find(frame, role, name)
-                check(controls[name] is not None, f"no {role} named {name}")
-            source, output, speeds = controls["Вход:"], controls["Изход:"], controls["Скорост"]
-            start, stop = controls["Започни"], controls["Спри"]
-            for box in (source, output, speeds):
-                label = find(frame, pyatspi.ROLE_LABEL, box.name)
-                check(label is not None and related(label, pyatspi.RELATION_LABEL_FOR) == [box],
-                      f"the label {box.name} does not label its box")
-                check(related(box, pyatspi.RELATION_LABELLED_BY) == [label],
-                      f"{box.name} is labelled by {names(related(box, pyatspi.RELATION_LABELLED_BY))}")
-            states = output.getState()
-            check(states.contains(pyatspi.STATE_READ_ONLY), "the output box is editable")
-            check(not states.contains(pyatspi.STATE_EDITABLE),
-                  "the output box is both read-only and editable")
-            check(source.getState().contains(pyatspi.STATE_EDITABLE), "the input box is not editable")
-            check(output.description == "Цялото послание: 0123456789",
-                  f"the output box is described as {output.description!r}")
+            with steps("find the controls, their labels and states"):
+                controls = {}
+                for role, name in [(pyatspi.ROLE_TEXT, "Вход:"), (pyatspi.ROLE_TEXT, "Изход:"),
+                                   (pyatspi.ROLE_LIST, "Скорост"), (pyatspi.ROLE_PUSH_BUTTON, "Започни"),
+                                   (pyatspi.ROLE_PUSH_BUTTON, "Спри"), (pyatspi.ROLE_TEXT, "Задание")]:
+                    controls[name] = find(frame, role, name)
+                    check(controls[name] is not None, f"no {role} named {name}")
+                source, output, speeds = controls["Вход:"], controls["Изход:"], controls["Скорост"]
+                start, stop = controls["Започни"], controls["Спри"]
+                for box in (source, output, speeds):
+                    label = find(frame, pyatspi.ROLE_LABEL, box.name)
+                    check(label is not None and related(label, pyatspi.RELATION_LABEL_FOR) == [box],
+                          f"the label {box.name} does not label its box")
+                    check(related(box, pyatspi.RELATION_LABELLED_BY) == [label],
+                          f"{box.name} is labelled by {names(related(box, pyatspi.RELATION_LABELLED_BY))}")
+                states = output.getState()
+                check(states.contains(pyatspi.STATE_READ_ONLY), "the output box is editable")
+                check(not states.contains(pyatspi.STATE_EDITABLE),
+                      "the output box is both read-only and editable")
+                check(source.getState().contains(pyatspi.STATE_EDITABLE), "the input box is not editable")
+                check(output.description == "Цялото послание: 0123456789",
+                      f"the output box is described as {output.description!r}")
 
-            # What the buttons and the input change is the output box, not the window.
-            controllers = [start, stop, source]
-            for controller in controllers:
-                check(related(controller, pyatspi.RELATION_CONTROLLER_FOR) == [output],
-                      f"{controller.name} is a controller for "
-                      f"{names(related(controller, pyatspi.RELATION_CONTROLLER_FOR))}")
-            check(names(related(output, pyatspi.RELATION_CONTROLLED_BY)) == names(controllers),
-                  f"the output box is controlled by "
-                  f"{names(related(output, pyatspi.RELATION_CONTROLLED_BY))}")
-            for accessible in (frame, speeds, controls["Задание"]):
-                check(related(accessible, pyatspi.RELATION_CONTROLLER_FOR) == [],
-                      f"{accessible.name} is a controller for "
-                      f"{names(related(accessible, pyatspi.RELATION_CONTROLLER_FOR))}")
+            with steps("find what controls the output box"):
+                # What the buttons and the input change is the output box, not the window.
+                controllers = [start, stop, source]
+                for controller in controllers:
+                    check(related(controller, pyatspi.RELATION_CONTROLLER_FOR) == [output],
+                          f"{controller.name} is a controller for "
+                          f"{names(related(controller, pyatspi.RELATION_CONTROLLER_FOR))}")
+                check(names(related(output, pyatspi.RELATION_CONTROLLED_BY)) == names(controllers),
+                      f"the output box is controlled by "
+                      f"{names(related(output, pyatspi.RELATION_CONTROLLED_BY))}")
+                for accessible in (frame, speeds, controls["Задание"]):
+                    check(related(accessible, pyatspi.RELATION_CONTROLLER_FOR) == [],
+                          f"{accessible.name} is a controller for "
+                          f"{names(related(accessible, pyatspi.RELATION_CONTROLLER_FOR))}")
 
-            # Entering the list puts the focus on its current item, where a screen reader looks.
-            focused = []
-            pyatspi.Registry.registerEventListener(
-                lambda event: event.detail1 and focused.append(event.source),
-                "object:state-changed:focused")
-            check(speeds.queryComponent().grabFocus(), "the speed list does not take the focus")
-            wait_for("the focus on an item of the speed list, not the list itself", lambda: speeds.getState().contains(
-                pyatspi.STATE_FOCUSED) and focused and focused[-1] != speeds)
-            turn()
-            item = focused[-1]
-            check(item.getRole() == pyatspi.ROLE_LIST_ITEM and item.name == "100 милисекунди",
-                  f"the focus went to the {item.getRoleName()} {item.name!r}, not the item 100")
-            check(item.parent == speeds and item.getIndexInParent() == 0 and speeds.childCount == 9,
-                  f"the focused item is {item.getIndexInParent() + 1} of {speeds.childCount}")
-            check(item.getState().contains(pyatspi.STATE_FOCUSED), "the item 100 is not focused")
+            with steps("enter the speed list"):
+                # Entering the list puts the focus on its current item, where a screen reader looks.
+                focused = []
+                pyatspi.Registry.registerEventListener(
+                    lambda event: event.detail1 and focused.append(event.source),
+                    "object:state-changed:focused")
+                check(speeds.queryComponent().grabFocus(), "the speed list does not take the focus")
+                wait_for("the focus on an item of the speed list, not the list itself", lambda: speeds.getState().contains(
+                    pyatspi.STATE_FOCUSED) and focused and focused[-1] != speeds)
+                turn()
+                item = focused[-1]
+                check(item.getRole() == pyatspi.ROLE_LIST_ITEM and item.name == "100 милисекунди",
+                      f"the focus went to the {item.getRoleName()} {item.name!r}, not the item 100")
+                check(item.parent == speeds and item.getIndexInParent() == 0 and speeds.childCount == 9,
+                      f"the focused item is {item.getIndexInParent() + 1} of {speeds.childCount}")
+                check(item.getState().contains(pyatspi.STATE_FOCUSED), "the item 100 is not focused")
 
-            events = TextEvents()
-            pyatspi.Registry.registerEventListener(
-                events, "object:text-changed", "object:text-caret-moved",
-                "object:text-selection-changed")
-            ticks = Ticks(output, text)
-            pollers.append(ticks.poll)
-            news = News()
-            pyatspi.Registry.registerEventListener(news, "object:state-changed:showing",
-                                                   "object:announcement")
+            with steps("press Start"):
+                events = TextEvents()
+                pyatspi.Registry.registerEventListener(
+                    events, "object:text-changed", "object:text-caret-moved",
+                    "object:text-selection-changed")
+                ticks = Ticks(output, text)
+                pollers.append(ticks.poll)
+                news = News()
+                pyatspi.Registry.registerEventListener(news, "object:state-changed:showing",
+                                                       "object:announcement")
 
-            act(start, "Press")
-            wait_for("the news that the animation started", lambda: news.said == [STARTED])
-            wait_for("twelve ticks", lambda: len(ticks.texts) >= 12)
-            check_cycle(ticks, 0, CYCLE)
-            fast_times = list(ticks.times)
-            check(text(output) in CYCLE, f"the output box reads {text(output)!r}")
+                act(start, "Press")
+                wait_for("the news that the animation started", lambda: news.said == [STARTED])
+                wait_for("twelve ticks", lambda: len(ticks.texts) >= 12)
+                check_cycle(ticks, 0, CYCLE)
+                fast_times = list(ticks.times)
+                check(text(output) in CYCLE, f"the output box reads {text(output)!r}")
 
-            source.queryEditableText().setTextContents(TYPED)
-            typed = len(ticks.texts)
-            message = f"Цялото послание: {TYPED}"
-            wait_for("the typed message in the output's description",
-                     lambda: any(description == message for _, description in ticks.descriptions))
-            wait_for("a cycle of the typed text", lambda: len(ticks.texts) >= typed + 5)
-            check(ticks.texts[typed:typed + 5] == TYPED_CYCLE + TYPED_CYCLE[:1],
-                  f"the typed text animates as {ticks.texts[typed:typed + 5]}")
-            check_cycle(ticks, typed, TYPED_CYCLE)
-            # The listener hears the typing, and not one of the ticks.
-            wait_for("the typing's text events", lambda: events.count(source.name) > 0)
-            check(events.count(output.name) == 0,
-                  f"{len(ticks.texts)} ticks sent {events.count(output.name)} text events: "
-                  f"{sorted(set(events.types(output.name)))}")
+            with steps("type a message"):
+                source.queryEditableText().setTextContents(TYPED)
+                typed = len(ticks.texts)
+                message = f"Цялото послание: {TYPED}"
+                wait_for("the typed message in the output's description",
+                         lambda: any(description == message for _, description in ticks.descriptions))
+                wait_for("a cycle of the typed text", lambda: len(ticks.texts) >= typed + 5)
+                check(ticks.texts[typed:typed + 5] == TYPED_CYCLE + TYPED_CYCLE[:1],
+                      f"the typed text animates as {ticks.texts[typed:typed + 5]}")
+                check_cycle(ticks, typed, TYPED_CYCLE)
+                # The listener hears the typing, and not one of the ticks.
+                wait_for("the typing's text events", lambda: events.count(source.name) > 0)
+                check(events.count(output.name) == 0,
+                      f"{len(ticks.texts)} ticks sent {events.count(output.name)} text events: "
+                      f"{sorted(set(events.types(output.name)))}")
 
-            slow = find(speeds, pyatspi.ROLE_LIST_ITEM, SLOW_SPEED)
-            check(slow is not None, f"no item {SLOW_SPEED} in the list")
-            act(slow, "Toggle")
-            wait_for(f"{SLOW_SPEED} alone selected", lambda: all(
-                item.getState().contains(pyatspi.STATE_SELECTED) == (item.name == SLOW_SPEED)
-                for item in speeds))
-            # The first tick that arrives now may still be one of the fast ones.
-            since = len(ticks.texts) + 1
-            wait_for("four slow ticks", lambda: len(ticks.texts) >= since + 4)
-            slow_gap = mean_gap(ticks.times[since:since + 4])
-            fast_gap = mean_gap(fast_times)
-            check(slow_gap >= 0.4 and slow_gap > 2 * fast_gap,
-                  f"ticks {fast_gap:.3f} s apart at first, {slow_gap:.3f} s after choosing "
-                  f"{SLOW_SPEED}")
+            with steps("choose the slowest speed"):
+                slow = find(speeds, pyatspi.ROLE_LIST_ITEM, SLOW_SPEED)
+                check(slow is not None, f"no item {SLOW_SPEED} in the list")
+                act(slow, "Toggle")
+                wait_for(f"{SLOW_SPEED} alone selected", lambda: all(
+                    item.getState().contains(pyatspi.STATE_SELECTED) == (item.name == SLOW_SPEED)
+                    for item in speeds))
+                # The first tick that arrives now may still be one of the fast ones.
+                since = len(ticks.texts) + 1
+                wait_for("four slow ticks", lambda: len(ticks.texts) >= since + 4)
+                slow_gap = mean_gap(ticks.times[since:since + 4])
+                fast_gap = mean_gap(fast_times)
+                check(slow_gap >= 0.4 and slow_gap > 2 * fast_gap,
+                      f"ticks {fast_gap:.3f} s apart at first, {slow_gap:.3f} s after choosing "
+                      f"{SLOW_SPEED}")
 
-            before_stop = len(events.by_name.get(output.name, []))
-            act(stop, "Press")
-            wait_for("both boxes empty", lambda: text(source) == "" and text(output) == "")
-            wait_for("the news that it stopped", lambda: news.said == [STARTED, STOPPED])
-            stopped = len(ticks.texts)
-            pump_for(2.5 * slow_gap)
-            check(ticks.texts[stopped:] == [], f"ticks went on after Stop: {ticks.texts[stopped:]}")
-            # Stop empties the box once, as an ordinary change.
-            emptied = events.types(output.name, before_stop)
-            check(len(emptied) == len(set(emptied)) and set(emptied) <= {
-                "object:text-changed:delete", "object:text-caret-moved"},
-                f"emptying the output box sent {emptied}")
+            with steps("press Stop"):
+                before_stop = len(events.by_name.get(output.name, []))
+                act(stop, "Press")
+                wait_for("both boxes empty", lambda: text(source) == "" and text(output) == "")
+                wait_for("the news that it stopped", lambda: news.said == [STARTED, STOPPED])
+                stopped = len(ticks.texts)
+                pump_for(2.5 * slow_gap)
+                check(ticks.texts[stopped:] == [], f"ticks went on after Stop: {ticks.texts[stopped:]}")
+                # Stop empties the box once, as an ordinary change.
+                emptied = events.types(output.name, before_stop)
+                check(len(emptied) == len(set(emptied)) and set(emptied) <= {
+                    "object:text-changed:delete", "object:text-caret-moved"},
+                    f"emptying the output box sent {emptied}")
 
-            # A full input refuses a character, and tells why.
-            source.queryEditableText().setTextContents(FULL_MESSAGE)
-            wait_for("the full input", lambda: text(source) == FULL_MESSAGE)
-            source.queryEditableText().insertText(35, "е", 1)
-            wait_for("the news that the input is full", lambda: news.said[2:] == [FULL])
-            check(text(source) == FULL_MESSAGE, f"the full input took a character: {text(source)!r}")
+            with steps("fill the input"):
+                # A full input refuses a character, and tells why.
+                source.queryEditableText().setTextContents(FULL_MESSAGE)
+                wait_for("the full input", lambda: text(source) == FULL_MESSAGE)
+                source.queryEditableText().insertText(35, "е", 1)
+                wait_for("the news that the input is full", lambda: news.said[2:] == [FULL])
+                check(text(source) == FULL_MESSAGE, f"the full input took a character: {text(source)!r}")
             return 0
         except Failure as failure:
             return app.failed(failure)

@@ -20,7 +20,7 @@ import random
 import sys
 import time
 
-from ownsession import PATIENCE, Failure, Program, check, main
+from ownsession import PATIENCE, Failure, Program, Steps, check, main
 
 # A call that keeps the program busy longer than this has frozen it for its user. What counts
 # is the processor time the program spent, which a busy machine does not stretch; a call that
@@ -131,6 +131,7 @@ class Bus:
         self.name = None
         self.program = None
         self.calls = 0
+        self.last = None
         self.slowest = (0.0, None)
 
     def busy_seconds(self):
@@ -147,6 +148,7 @@ class Bus:
         parameters = GLib.Variant(f"({signature})", tuple(arguments)) if signature else None
         started = self.busy_seconds() if self.program else 0.0
         what = f"{interface}.{method}{tuple(arguments)!r} on {path}"
+        self.last = what
         try:
             reply = self.connection.call_sync(name or self.name, path, interface, method,
                                               parameters, None, 0, ANSWER_WITHIN_MS, None)
@@ -316,26 +318,35 @@ def inside(program):
     with Program(program) as running:
         app, said = running.process, running.said
         started = time.monotonic()
+        bus = None
+
+        def seen():
+            state = "runs" if app.poll() is None else f"ended with {app.returncode}"
+            calls = f"; {bus.calls} calls answered, the last {bus.last}" if bus else ""
+            return f"the program {state}{calls}"
+
+        steps = Steps("tst_accessibilityfuzz", seen)
         try:
-            bus = Bus(Gio, GLib)
-            bus.program = app.pid
-            deadline = time.monotonic() + PATIENCE
-            frame = None
-            while frame is None:
-                check(app.poll() is None, "the program ended before its window came")
-                check(time.monotonic() < deadline, "timed out waiting for the window on the bus")
-                frame = window_of(bus)
-                time.sleep(0.05)
-            objects = every_object(bus, frame)
-            by_name = {(accessible.role, accessible.name): accessible for accessible in objects}
-            start = by_name.get(("push button", "Започни"))
-            fastest = by_name.get(("list item", "100 милисекунди"))
-            output = by_name.get(("text", "Изход:"))
-            speeds = by_name.get(("list", "Скорост"))
-            check(start and fastest and output and speeds, f"the objects are "
-                  f"{[(accessible.role, accessible.name) for accessible in objects]}")
-            check("Selection" in speeds.interfaces,
-                  f"the speed list offers {speeds.interfaces}, no choice among its speeds")
+            with steps("find the window's objects on the bus"):
+                bus = Bus(Gio, GLib)
+                bus.program = app.pid
+                deadline = time.monotonic() + PATIENCE
+                frame = None
+                while frame is None:
+                    check(app.poll() is None, "the program ended before its window came")
+                    check(time.monotonic() < deadline, "timed out waiting for the window on the bus")
+                    frame = window_of(bus)
+                    time.sleep(0.05)
+                objects = every_object(bus, frame)
+                by_name = {(accessible.role, accessible.name): accessible for accessible in objects}
+                start = by_name.get(("push button", "Започни"))
+                fastest = by_name.get(("list item", "100 милисекунди"))
+                output = by_name.get(("text", "Изход:"))
+                speeds = by_name.get(("list", "Скорост"))
+                check(start and fastest and output and speeds, f"the objects are "
+                      f"{[(accessible.role, accessible.name) for accessible in objects]}")
+                check("Selection" in speeds.interfaces,
+                      f"the speed list offers {speeds.interfaces}, no choice among its speeds")
 
             def restart():
                 for accessible, action in ((fastest, "Toggle"), (start, "Press")):
@@ -344,30 +355,35 @@ def inside(program):
                     check(action in names, f"{accessible.name} offers {names}, not {action}")
                     bus.call(accessible.path, ATSPI + "Action", "DoAction", "i", (names.index(action),))
 
-            restart()
-            first = bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0]
-            deadline = time.monotonic() + PATIENCE
-            while bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0] == first:
-                check(time.monotonic() < deadline, "the window does not animate")
-                time.sleep(0.02)
+            with steps("start the animation"):
+                restart()
+                first = bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0]
+                deadline = time.monotonic() + PATIENCE
+                while bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0] == first:
+                    check(time.monotonic() < deadline, "the window does not animate")
+                    time.sleep(0.02)
 
             fuzz = Fuzz(bus, objects, rng, restart)
             phases = []
-            for phase in (fuzz.edges, fuzz.malformed, lambda: fuzz.random(RANDOM_CALLS)):
-                before = bus.calls
-                phase()
-                phases.append(bus.calls - before)
+            for name, phase in (("call with edge values", fuzz.edges),
+                                ("call without arguments and with wrong ones", fuzz.malformed),
+                                ("call with random values", lambda: fuzz.random(RANDOM_CALLS))):
+                with steps(name):
+                    before = bus.calls
+                    phase()
+                    phases.append(bus.calls - before)
 
-            check(app.poll() is None, f"the program ended ({app.returncode})")
-            # Whatever it was sent, the list holds one speed.
-            chosen = bus.get(speeds.path, "Selection", "NSelectedChildren")
-            check(chosen == 1, f"the speed list holds {chosen} speeds")
-            restart()
-            check(isinstance(bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0], str),
-                  "the output box no longer reads")
-            report = [line for line in said().splitlines()
-                      if any(mark in line for mark in SANITIZER_REPORTS)]
-            check(not report, "a sanitizer report:\n" + "\n".join(report))
+            with steps("check the program afterwards"):
+                check(app.poll() is None, f"the program ended ({app.returncode})")
+                # Whatever it was sent, the list holds one speed.
+                chosen = bus.get(speeds.path, "Selection", "NSelectedChildren")
+                check(chosen == 1, f"the speed list holds {chosen} speeds")
+                restart()
+                check(isinstance(bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0], str),
+                      "the output box no longer reads")
+                report = [line for line in said().splitlines()
+                          if any(mark in line for mark in SANITIZER_REPORTS)]
+                check(not report, "a sanitizer report:\n" + "\n".join(report))
             slowest, what = bus.slowest
             print(f"{bus.calls} calls on {len(objects)} objects in {time.monotonic() - started:.1f} s "
                   f"({phases[0]} with edge values, {phases[1]} malformed, {phases[2]} random, seed "

@@ -12,15 +12,15 @@ does, and stops everything it started.
 import sys
 import time
 
-from ownsession import (PATIENCE, Failure, Program, act, check, find, main, ostrevan_window,
-                        wait_for)
+from ownsession import (PATIENCE, Failure, Program, Steps, act, check, described, find, main,
+                        ostrevan_window, wait_for)
 
 # A query a screen reader waits on longer than this has frozen the program for its user.
 ANSWER_WITHIN_MS = 3000
 TEXTS = ["0123456789", "Аз съм тук, а ти?", "Здравей 👋🏽 свят 🇧🇬!", "Първо. Второ изречение.", ""]
 PAINTED = ["12345678", "שלום עולם", "Ш" * 20]
-# Slow enough that the output box holds one excerpt while the queries run.
-SLOW_SPEED = "900"
+# The speeds the output box runs at while the test waits for an excerpt, and while it reads it.
+FAST_SPEED, SLOW_SPEED = "100", "900"
 
 
 def inside(program):
@@ -61,22 +61,29 @@ def inside(program):
         "line end": pyatspi.TEXT_BOUNDARY_LINE_END,
     }
 
-    def read_in_pieces(box, label):
+    def read_in_pieces(box, label, steadily=lambda group: group()):
         """Every query at every offset; the pieces at the offsets must be consecutive, each
-        holding its offset, with the pieces before and after as its neighbours."""
+        holding its offset, with the pieces before and after as its neighbours. The queries go
+        in groups, one for the text and one for each offset, each through steadily."""
         text = box.queryText()
-        whole = asked(f"{label}: the text", lambda: text.getText(0, -1))
-        length = asked(f"{label}: the length", lambda: text.characterCount)
-        check(len(whole.encode("utf-16-le")) // 2 == length,
-              f"{label}: {length} offsets for {whole!r}")
+
+        def whole_text():
+            whole = asked(f"{label}: the text", lambda: text.getText(0, -1))
+            length = asked(f"{label}: the length", lambda: text.characterCount)
+            check(len(whole.encode("utf-16-le")) // 2 == length,
+                  f"{label}: {length} offsets for {whole!r}")
+            return whole, length
+
+        whole, length = steadily(whole_text)
         units = whole.encode("utf-16-le")
 
         def piece(start, end):
             return units[2 * start:2 * end].decode("utf-16-le")
 
-        for name, boundary in boundaries.items():
-            joined, reached = "", 0
-            for offset in range(length + 1):
+        def at_offset(offset):
+            """The pieces at, before and after the offset for every boundary, checked."""
+            found = {}
+            for name, boundary in boundaries.items():
                 where = f"{label}, {name} at offset {offset} of {whole!r}"
                 at, before, after = (
                     asked(where, lambda query=query: query(offset, boundary))
@@ -85,6 +92,7 @@ def inside(program):
                 for content, start, end in (at, before, after):
                     check(0 <= start <= end <= length and content == piece(start, end),
                           f"{where}: {content!r} at {start}-{end}")
+                found[name] = at
                 if offset == length and (boundary == pyatspi.TEXT_BOUNDARY_CHAR or not length):
                     check(at[0] == "" and after[0] == "", f"{where}: {at}, {after} past the end")
                     continue
@@ -94,9 +102,17 @@ def inside(program):
                       f"{where}: {before} is not the piece before {at}")
                 check(after[1] == at[2] if after[0] else at[2] == length,
                       f"{where}: {after} is not the piece after {at}")
+            return found
+
+        joined = {name: ("", 0) for name in boundaries}
+        for offset in range(length + 1):
+            for name, at in steadily(lambda: at_offset(offset)).items():
+                pieces, reached = joined[name]
                 if at[1] == reached:
-                    joined, reached = joined + at[0], at[2]
-            check(joined == whole, f"{label}, {name}: the pieces make {joined!r} of {whole!r}")
+                    joined[name] = (pieces + at[0], at[2])
+        for name in boundaries:
+            check(joined[name][0] == whole,
+                  f"{label}, {name}: the pieces make {joined[name][0]!r} of {whole!r}")
 
     def read_by_runs(box, label):
         """What a screen reader that joins attribute runs hears."""
@@ -136,25 +152,53 @@ def inside(program):
                 painted_at(box, label, whole)
             raise
 
-    def shown_steadily(output, wanted, run):
-        """Runs run while the animating output box shows wanted and nothing else."""
-        for _ in range(4):
-            wait_for(f"the output box showing {wanted!r}",
-                     lambda: output.queryText().getText(0, -1) == wanted)
-            started = time.monotonic()
-            try:
-                result = run()
-            except Failure:
-                # On a loaded machine a tick can come in the middle of the queries: their answers
-                # then mix two excerpts, which is no fault of the box. Only a failure on one
-                # steady excerpt counts.
-                if output.queryText().getText(0, -1) == wanted:
-                    raise
-                continue
-            still = output.queryText().getText(0, -1) == wanted
-            if still and time.monotonic() - started < int(SLOW_SPEED) / 1000:
-                return result
-        raise Failure(f"the output box never held {wanted!r} long enough")
+    class Steady:
+        """Queries on the animating output box, judged by the box's own answers rather than by
+        the clock: a group of queries counts only when the box reads the excerpt wanted both
+        before and after it; a group that a tick came in the middle of, whose answers may mix
+        two excerpts, is asked again when the box shows the excerpt again. A group that fails
+        between two reads of the excerpt is asked once more at a later showing, since only a
+        whole cycle of ticks in its middle could excuse it; failing again, it is the box's
+        fault. With patient, as for a picture that follows the text with the box's next paint,
+        it may fail until it passes within the test's patience. While the box shows other
+        excerpts the animation runs at its fastest, and on the excerpt wanted at its slowest,
+        which holds it longest: a change of speed starts the tick anew."""
+
+        def __init__(self, output, fast, slow):
+            self.output, self.fast, self.slow = output, fast, slow
+            self.speed = None
+
+        def shows(self, wanted):
+            return self.output.queryText().getText(0, -1) == wanted
+
+        def choose(self, speed):
+            if self.speed is not speed:
+                act(speed, "Toggle")
+                self.speed = speed
+
+        def run(self, wanted, group, patient=False):
+            deadline = time.monotonic() + PATIENCE
+            failures = 0
+            while True:
+                if not self.shows(wanted):
+                    self.choose(self.fast)
+                    wait_for(f"the output box showing {wanted!r}", lambda: self.shows(wanted))
+                    self.choose(self.slow)
+                    if not self.shows(wanted):
+                        continue
+                try:
+                    result, failure = group(), None
+                except Failure as error:
+                    result, failure = None, error
+                if not self.shows(wanted):
+                    check(time.monotonic() < deadline,
+                          f"the output box never held {wanted!r} through a group of queries")
+                    continue
+                if failure is None:
+                    return result
+                failures += 1
+                if (failures > 1 and not patient) or time.monotonic() > deadline:
+                    raise failure
 
     def screen(x, y, width, height):
         pixels = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), x, y, width, height)
@@ -196,36 +240,52 @@ def inside(program):
                   f"{label}: ink at {ink_left}-{ink_right}, characters at {left}-{right}")
 
     with Program(program) as app:
+        frame = None
+        steps = Steps("tst_accessibletext_atspi", lambda: described(frame))
         try:
-            frame = wait_for("the window on the accessibility bus", ostrevan_window)
-            boxes = texts_in(frame)
-            source = next((box for box in boxes if box.name == "Вход:"), None)
-            output = next((box for box in boxes if box.name == "Изход:"), None)
-            assignment = next((box for box in boxes if box.name == "Задание"), None)
-            hidden = [box for box in boxes if not box.getState().contains(pyatspi.STATE_SHOWING)]
-            check(source and output and assignment, f"the boxes are {[box.name for box in boxes]}")
-            check(len(hidden) == 1, f"{len(hidden)} hidden text areas")
+            with steps("find the text boxes on the bus"):
+                frame = wait_for("the window on the accessibility bus", ostrevan_window)
+                boxes = texts_in(frame)
+                source = next((box for box in boxes if box.name == "Вход:"), None)
+                output = next((box for box in boxes if box.name == "Изход:"), None)
+                assignment = next((box for box in boxes if box.name == "Задание"), None)
+                hidden = [box for box in boxes
+                          if not box.getState().contains(pyatspi.STATE_SHOWING)]
+                check(source and output and assignment,
+                      f"the boxes are {[box.name for box in boxes]}")
+                check(len(hidden) == 1, f"{len(hidden)} hidden text areas")
 
-            read_in_pieces(output, "the output box before it shows anything")
-            read_in_pieces(assignment, "the assignment")
-            read_in_pieces(hidden[0], "the hidden area")
-            for box, label in ((assignment, "the assignment"), (hidden[0], "the hidden area")):
-                read_by_runs(box, label)
+            with steps("read the boxes before the animation"):
+                read_in_pieces(output, "the output box before it shows anything")
+                read_in_pieces(assignment, "the assignment")
+                read_in_pieces(hidden[0], "the hidden area")
+                for box, label in ((assignment, "the assignment"), (hidden[0], "the hidden area")):
+                    read_by_runs(box, label)
 
-            act(find(frame, pyatspi.ROLE_LIST_ITEM, f"{SLOW_SPEED} милисекунди"), "Toggle")
-            act(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Започни"), "Press")
+            with steps("press Start"):
+                speeds = [find(frame, pyatspi.ROLE_LIST_ITEM, f"{speed} милисекунди")
+                          for speed in (FAST_SPEED, SLOW_SPEED)]
+                check(None not in speeds, f"no speeds {FAST_SPEED} and {SLOW_SPEED} in the list")
+                steady = Steady(output, *speeds)
+                act(find(frame, pyatspi.ROLE_PUSH_BUTTON, "Започни"), "Press")
             for whole in TEXTS + PAINTED:
-                source.queryEditableText().setTextContents(whole)
-                wait_for(f"{whole!r} in the input box", lambda: source.queryText().getText(0, -1) == whole)
+                with steps(f"type {whole!r}"):
+                    source.queryEditableText().setTextContents(whole)
+                    wait_for(f"{whole!r} in the input box",
+                             lambda: source.queryText().getText(0, -1) == whole)
                 if whole in TEXTS:
-                    read_in_pieces(source, "the input box")
-                    read_by_runs(source, "the input box")
-                    shown_steadily(output, whole, lambda: (read_in_pieces(output, "the output box"),
-                                                           read_by_runs(output, "the output box")))
+                    with steps(f"read {whole!r} in the input box"):
+                        read_in_pieces(source, "the input box")
+                        read_by_runs(source, "the input box")
+                    with steps(f"read {whole!r} in the output box"):
+                        read_in_pieces(output, "the output box",
+                                       lambda group: steady.run(whole, group))
+                        steady.run(whole, lambda: read_by_runs(output, "the output box"))
                 if whole in PAINTED:
-                    painted_once_drawn(source, "the input box", whole)
-                    shown_steadily(output, whole,
-                                   lambda: painted_once_drawn(output, "the output box", whole))
+                    with steps(f"find {whole!r} where the boxes paint it"):
+                        painted_once_drawn(source, "the input box", whole)
+                        steady.run(whole, lambda: painted_at(output, "the output box", whole),
+                                   patient=True)
             return 0
         except Failure as failure:
             return app.failed(failure)

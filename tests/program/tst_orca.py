@@ -221,37 +221,43 @@ def inside(program):
     # listener by a message of its own: a key that comes just as Orca starts to listen could
     # move the focus unheard. Listening from the start, the test has every event sent.
     pyatspi.Registry.registerEventListener(lambda event: None, "object:", "window:", "focus:")
+    frame = None
+    steps = ownsession.Steps("tst_orca", lambda: ownsession.described(frame)
+                             + f"; Orca said at last: {speech.utterances[-8:]}")
     try:
-        os.makedirs(os.path.join(home, "speechd-log"))
-        start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speechd,
-               "--log-dir", os.path.join(home, "speechd-log")])
-        socket = os.path.join(runtime, "speech-dispatcher", "speechd.sock")
-        wait_for("speech-dispatcher's socket", lambda: os.path.exists(socket))
-        start(["icewm"])
-        # Orca first, so that it meets the window as a user does; a key that came while newer
-        # Orca is still setting up reached the window unheard.
-        start(["orca", f"--debug-file={speech.path}", "--user-prefs", preferences],
-              own_orca(env))
-        heard(0, says("Screen reader on"), "that it is on")
-        if orca_version() >= 44:
-            wait_for("Orca to handle events", lambda: speech.listening)
-        start([program], dict(env, QT_QPA_PLATFORM="xcb"))
-        frame = wait_for("the window on the accessibility bus", ostrevan_window)
-        wait_for("the window active",
-                 lambda: frame.getState().contains(pyatspi.STATE_ACTIVE))
-        heard(0, says("Ostrevan"), "the window's title")
-        wait_for("the window's title through speech-dispatcher",
-                 lambda: os.path.exists(said) and "Ostrevan" in open(said, encoding="utf-8").read())
-        controls = {}
-        for role, name in [(pyatspi.ROLE_TEXT, "Вход:"), (pyatspi.ROLE_TEXT, "Изход:"),
-                           (pyatspi.ROLE_LIST, "Скорост"), (pyatspi.ROLE_PUSH_BUTTON, "Започни"),
-                           (pyatspi.ROLE_PUSH_BUTTON, "Спри")]:
-            controls[name] = find(frame, role, name)
-            check(controls[name] is not None, f"no {name} on the bus")
-        source, output, speeds = controls["Вход:"], controls["Изход:"], controls["Скорост"]
-        start, stop = controls["Започни"], controls["Спри"]
-        assignment = find(frame, pyatspi.ROLE_TEXT, "Задание")
-        check(assignment is not None, "no Задание on the bus")
+        with steps("start speech-dispatcher, the window manager and Orca"):
+            os.makedirs(os.path.join(home, "speechd-log"))
+            start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speechd,
+                   "--log-dir", os.path.join(home, "speechd-log")])
+            socket = os.path.join(runtime, "speech-dispatcher", "speechd.sock")
+            wait_for("speech-dispatcher's socket", lambda: os.path.exists(socket))
+            start(["icewm"])
+            # Orca first, so that it meets the window as a user does; a key that came while newer
+            # Orca is still setting up reached the window unheard.
+            start(["orca", f"--debug-file={speech.path}", "--user-prefs", preferences],
+                  own_orca(env))
+            heard(0, says("Screen reader on"), "that it is on")
+            if orca_version() >= 44:
+                wait_for("Orca to handle events", lambda: speech.listening)
+        with steps("start the program"):
+            start([program], dict(env, QT_QPA_PLATFORM="xcb"))
+            frame = wait_for("the window on the accessibility bus", ostrevan_window)
+            wait_for("the window active",
+                     lambda: frame.getState().contains(pyatspi.STATE_ACTIVE))
+            heard(0, says("Ostrevan"), "the window's title")
+            wait_for("the window's title through speech-dispatcher",
+                     lambda: os.path.exists(said) and "Ostrevan" in open(said, encoding="utf-8").read())
+        with steps("find the controls on the bus"):
+            controls = {}
+            for role, name in [(pyatspi.ROLE_TEXT, "Вход:"), (pyatspi.ROLE_TEXT, "Изход:"),
+                               (pyatspi.ROLE_LIST, "Скорост"), (pyatspi.ROLE_PUSH_BUTTON, "Започни"),
+                               (pyatspi.ROLE_PUSH_BUTTON, "Спри")]:
+                controls[name] = find(frame, role, name)
+                check(controls[name] is not None, f"no {name} on the bus")
+            source, output, speeds = controls["Вход:"], controls["Изход:"], controls["Скорост"]
+            start, stop = controls["Започни"], controls["Спри"]
+            assignment = find(frame, pyatspi.ROLE_TEXT, "Задание")
+            check(assignment is not None, "no Задание on the bus")
 
         def visited_input(since, until, text):
             """What Orca said from Tab into the input up to the next control's label: the label
@@ -266,22 +272,23 @@ def inside(program):
             check(times == 1, f"Orca read the input's text {times} times: {said}")
 
         # The focus starts on the assignment; Tab stops follow in the window's order.
-        first = tab_to(source)
-        heard(first, labelled("Вход:", TEXT), "the input's label and role")
-        heard(first, says("Текстът на рекламното послание"), "the input's description")
-        heard(first, says("Enter натиска „Започни“"), "that Enter in the input presses Start")
-        since = tab_to(start)
-        visited_input(first, heard(since, labelled("Започни", BUTTON), "Start's label and role"),
-                      MESSAGE)
-        heard(since, says("Бутон по подразбиране"), "that Start is the default button")
-        # And so every time, Shift+Tab as Tab. The next Tab waits until Orca has named the input:
-        # focus events that come faster than Orca handles them, Orca joins, and a focus that went
-        # there and back in the meantime it does not speak at all.
-        again = tab_to(source, SHIFT)
-        heard(again, labelled("Вход:", TEXT), "the input's label and role after Shift+Tab")
-        since = tab_to(start)
-        visited_input(again, heard(since, labelled("Започни", BUTTON), "Start's label"), MESSAGE)
-        heard(since, says("Започва анимацията"), "Start's description")
+        with steps("Tab through the input to Start"):
+            first = tab_to(source)
+            heard(first, labelled("Вход:", TEXT), "the input's label and role")
+            heard(first, says("Текстът на рекламното послание"), "the input's description")
+            heard(first, says("Enter натиска „Започни“"), "that Enter in the input presses Start")
+            since = tab_to(start)
+            visited_input(first, heard(since, labelled("Започни", BUTTON), "Start's label and role"),
+                          MESSAGE)
+            heard(since, says("Бутон по подразбиране"), "that Start is the default button")
+            # And so every time, Shift+Tab as Tab. The next Tab waits until Orca has named the input:
+            # focus events that come faster than Orca handles them, Orca joins, and a focus that went
+            # there and back in the meantime it does not speak at all.
+            again = tab_to(source, SHIFT)
+            heard(again, labelled("Вход:", TEXT), "the input's label and role after Shift+Tab")
+            since = tab_to(start)
+            visited_input(again, heard(since, labelled("Започни", BUTTON), "Start's label"), MESSAGE)
+            heard(since, says("Започва анимацията"), "Start's description")
 
         seen = []
 
@@ -291,14 +298,15 @@ def inside(program):
                 seen.append(excerpt)
             return len(seen) > TICKS
 
-        entered = since = tab_to(output)
-        heard(since, labelled("Изход:", TEXT + ("read only",)), "the output's label and role")
-        described = heard(since, says(f"Цялото послание: {MESSAGE}"), "the whole message")
-        # Start, pressed from the bus, leaves the focus on the output box and says so once; the
-        # test follows the ticks on the bus.
-        act(start, "Press")
-        began = heard(described, says(STARTED), "that the animation started")
-        wait_for(f"{TICKS} ticks", ticked)
+        with steps("enter the output box and press Start"):
+            entered = since = tab_to(output)
+            heard(since, labelled("Изход:", TEXT + ("read only",)), "the output's label and role")
+            described = heard(since, says(f"Цялото послание: {MESSAGE}"), "the whole message")
+            # Start, pressed from the bus, leaves the focus on the output box and says so once; the
+            # test follows the ticks on the bus.
+            act(start, "Press")
+            began = heard(described, says(STARTED), "that the animation started")
+            wait_for(f"{TICKS} ticks", ticked)
 
         def excerpt_in(utterance):
             """The longest excerpt of the cycle that the utterance says as a word, if any."""
@@ -308,136 +316,143 @@ def inside(program):
 
         # Where Am I reads the excerpt the box shows when Orca asks, each time anew: one of
         # those shown from just before the key until Orca answered, never one long gone.
-        reviewed = len(speech.utterances)
-        answers, presses = [], []
-        for _ in range(2):
-            shown = [output.queryText().getText(0, -1)]
+        with steps("Where Am I on the output box"):
+            reviewed = len(speech.utterances)
+            answers, presses = [], []
+            for _ in range(2):
+                shown = [output.queryText().getText(0, -1)]
 
-            def answered():
-                excerpt = output.queryText().getText(0, -1)
-                if excerpt != shown[-1]:
-                    # With the excerpts of the cycle between, should a look come late.
-                    if excerpt in CYCLE and shown[-1] in CYCLE:
-                        step = CYCLE.index(shown[-1])
-                        while CYCLE[step] != excerpt:
-                            step = (step + 1) % len(CYCLE)
-                            shown.append(CYCLE[step])
-                    else:
-                        shown.append(excerpt)
-                return next((index for index in range(since, len(speech.utterances))
-                             if excerpt_in(speech.utterances[index])), None)
+                def answered():
+                    excerpt = output.queryText().getText(0, -1)
+                    if excerpt != shown[-1]:
+                        # With the excerpts of the cycle between, should a look come late.
+                        if excerpt in CYCLE and shown[-1] in CYCLE:
+                            step = CYCLE.index(shown[-1])
+                            while CYCLE[step] != excerpt:
+                                step = (step + 1) % len(CYCLE)
+                                shown.append(CYCLE[step])
+                        else:
+                            shown.append(excerpt)
+                    return next((index for index in range(since, len(speech.utterances))
+                                 if excerpt_in(speech.utterances[index])), None)
+                since = len(speech.utterances)
+                presses.append(since)
+                press(KP_ENTER)
+                answer = wait_for("Orca's Where Am I on the output box", answered)
+                answers.append(answer)
+                said = excerpt_in(speech.utterances[answer])
+                check(said in shown, f"Where Am I said {speech.utterances[answer]!r} while the box "
+                      f"showed {shown}")
+                # Ticks go by between the two, unheard, up to the excerpt that follows the one Orca
+                # read: from there the box shows it again only a whole cycle later.
+                following = CYCLE[(CYCLE.index(said) + 1) % len(CYCLE)]
+                seen.clear()
+                wait_for("ticks after Where Am I", lambda: (ticked() or len(seen) > 3)
+                         and seen[-1] == following)
+
+        with steps("Tab to Stop"):
+            since = tab_to(stop)
+            left = heard(since, labelled("Спри", BUTTON), "Stop's label and role")
+            heard(since, says("Спира анимацията"), "Stop's description")
+            # Orca handles events in order: what it said of the ticks it said before leaving the box.
+            during = [utterance for index, utterance in enumerate(speech.utterances)
+                      if described < index < left and index not in answers]
+            spoken = [utterance for utterance in during if utterance.strip(" .") in CYCLE]
+            check(spoken == [], f"Orca spoke {len(spoken)} of {len(seen)} ticks: {spoken}")
+            # Once on entering the box, and at most once more for each Where Am I.
+            spans = [(entered, reviewed), (presses[0], presses[1]), (presses[1], left)]
+            whole = [sum(f"Цялото послание: {MESSAGE}" in utterance
+                         for utterance in speech.utterances[begin:end]) for begin, end in spans]
+            check(whole[0] == 1 and max(whole[1:]) <= 1,
+                  f"Orca spoke the whole message {whole} times on entering and at each Where Am I")
+            news = [utterance for utterance in speech.utterances[began:left] if STARTED in utterance]
+            check(len(news) == 1, f"Orca told {len(news)} times that the animation started")
+
+        with steps("press Stop with Space"):
             since = len(speech.utterances)
-            presses.append(since)
-            press(KP_ENTER)
-            answer = wait_for("Orca's Where Am I on the output box", answered)
-            answers.append(answer)
-            said = excerpt_in(speech.utterances[answer])
-            check(said in shown, f"Where Am I said {speech.utterances[answer]!r} while the box "
-                  f"showed {shown}")
-            # Ticks go by between the two, unheard, up to the excerpt that follows the one Orca
-            # read: from there the box shows it again only a whole cycle later.
-            following = CYCLE[(CYCLE.index(said) + 1) % len(CYCLE)]
-            seen.clear()
-            wait_for("ticks after Where Am I", lambda: (ticked() or len(seen) > 3)
-                     and seen[-1] == following)
+            press(SPACE)
+            stopped = heard(since, says(STOPPED), "that the animation stopped")
+            wait_for("both boxes empty", lambda: output.queryText().characterCount == 0
+                     and source.queryText().characterCount == 0)
 
-        since = tab_to(stop)
-        left = heard(since, labelled("Спри", BUTTON), "Stop's label and role")
-        heard(since, says("Спира анимацията"), "Stop's description")
-        # Orca handles events in order: what it said of the ticks it said before leaving the box.
-        during = [utterance for index, utterance in enumerate(speech.utterances)
-                  if described < index < left and index not in answers]
-        spoken = [utterance for utterance in during if utterance.strip(" .") in CYCLE]
-        check(spoken == [], f"Orca spoke {len(spoken)} of {len(seen)} ticks: {spoken}")
-        # Once on entering the box, and at most once more for each Where Am I.
-        spans = [(entered, reviewed), (presses[0], presses[1]), (presses[1], left)]
-        whole = [sum(f"Цялото послание: {MESSAGE}" in utterance
-                     for utterance in speech.utterances[begin:end]) for begin, end in spans]
-        check(whole[0] == 1 and max(whole[1:]) <= 1,
-              f"Orca spoke the whole message {whole} times on entering and at each Where Am I")
-        news = [utterance for utterance in speech.utterances[began:left] if STARTED in utterance]
-        check(len(news) == 1, f"Orca told {len(news)} times that the animation started")
-
-        since = len(speech.utterances)
-        press(SPACE)
-        stopped = heard(since, says(STOPPED), "that the animation stopped")
-        wait_for("both boxes empty", lambda: output.queryText().characterCount == 0
-                 and source.queryText().characterCount == 0)
-
-        since = tab_to(speeds)
-        heard(since, says("Скорост"), "the list's label")
-        heard(since, lambda utterance: any(re.search(rf"\b{role}\b", utterance, re.I)
-                                           for role in LIST), "the list's role")
-        heard(since, lambda utterance: re.match(r"100 милисекунди(\W|$)", utterance),
-              "the current speed with its unit")
-        news = [utterance for utterance in speech.utterances[stopped:since] if STOPPED in utterance]
-        check(len(news) == 1, f"Orca told {len(news)} times that the animation stopped")
-        # Orca 43 counts every item of the list, later Orca only those on the screen.
-        every = speeds.childCount
-        showing = sum(item.getState().contains(pyatspi.STATE_SHOWING) for item in speeds)
-        count = every if orca_version() < 44 else showing
-        check(every == 9, f"the list has {every} items")
-        heard(since, says(f"1 of {count}"), "the current speed's place in the list")
+        with steps("enter the speed list"):
+            since = tab_to(speeds)
+            heard(since, says("Скорост"), "the list's label")
+            heard(since, lambda utterance: any(re.search(rf"\b{role}\b", utterance, re.I)
+                                               for role in LIST), "the list's role")
+            heard(since, lambda utterance: re.match(r"100 милисекунди(\W|$)", utterance),
+                  "the current speed with its unit")
+            news = [utterance for utterance in speech.utterances[stopped:since] if STOPPED in utterance]
+            check(len(news) == 1, f"Orca told {len(news)} times that the animation stopped")
+            # Orca 43 counts every item of the list, later Orca only those on the screen.
+            every = speeds.childCount
+            showing = sum(item.getState().contains(pyatspi.STATE_SHOWING) for item in speeds)
+            count = every if orca_version() < 44 else showing
+            check(every == 9, f"the list has {every} items")
+            heard(since, says(f"1 of {count}"), "the current speed's place in the list")
 
         # Back in the emptied input, Ctrl+Z brings the message back, and Orca says what came.
-        tab_to(assignment)
-        since = tab_to(source)
-        heard(since, says("Текстът на рекламното послание"), "the emptied input's description")
-        # Orca 48 speaks an inserted text only when it was typed: of the program's insertions it
-        # says "undo" for Ctrl+Z and nothing for Ctrl+V. There the keys wait for what the box
-        # shows instead, and Ctrl+Z for the "undo" too.
-        hears_commands = orca_version() < 48
-        if not hears_commands:
-            sys.stderr.write("SKIP   : tst_orca: what Ctrl+Z and Ctrl+V put into the input, heard: "
-                             f"Orca {orca_version()} speaks only typed insertions ('undo' for "
-                             "Ctrl+Z, nothing for Ctrl+V)\n")
-        shown = source.queryText()
+        with steps("undo in the emptied input"):
+            tab_to(assignment)
+            since = tab_to(source)
+            heard(since, says("Текстът на рекламното послание"), "the emptied input's description")
+            # Orca 48 speaks an inserted text only when it was typed: of the program's insertions it
+            # says "undo" for Ctrl+Z and nothing for Ctrl+V. There the keys wait for what the box
+            # shows instead, and Ctrl+Z for the "undo" too.
+            hears_commands = orca_version() < 48
+            if not hears_commands:
+                sys.stderr.write("SKIP   : tst_orca: what Ctrl+Z and Ctrl+V put into the input, heard: "
+                                 f"Orca {orca_version()} speaks only typed insertions ('undo' for "
+                                 "Ctrl+Z, nothing for Ctrl+V)\n")
+            shown = source.queryText()
 
-        def heard_or_shown(what, words, state, instead=None):
-            """What to wait for: Orca saying any of words, or where it does not, the input
-            showing what the key did and Orca saying what it says instead, if anything."""
+            def heard_or_shown(what, words, state, instead=None):
+                """What to wait for: Orca saying any of words, or where it does not, the input
+                showing what the key did and Orca saying what it says instead, if anything."""
+                since = len(speech.utterances)
+
+                def said(choices):
+                    return any(any(word in utterance for word in choices)
+                               for utterance in speech.utterances[since:])
+                if hears_commands:
+                    return (f"Orca to say {what}", lambda: said(words))
+                also = f" and Orca to say {instead!r}" if instead else ""
+                return (f"the input to show {what}{also}",
+                        lambda: state() and (instead is None or said([instead])))
+
+            press(Z, CONTROL, heard_or_shown("the message that came back", [MESSAGE],
+                                             lambda: shown.getText(0, -1) == MESSAGE, "undo"))
+            check(source.queryText().getText(0, -1) == MESSAGE, "Ctrl+Z did not bring the message back")
+        with steps("copy and paste in the input"):
+            # What a paste puts in is heard too, in Orca's words for a whole clipboard: the message
+            # copied and pasted after itself.
+            for key, modifier, answer, state in [
+                    (A, CONTROL, "selected", lambda: shown.getNSelections() == 1),
+                    (C, CONTROL, "Copied", lambda: True),
+                    (END, None, "unselected", lambda: shown.getNSelections() == 0)]:
+                press(key, modifier, heard_or_shown(repr(answer), [answer], state))
+            press(V, CONTROL, heard_or_shown("what the paste put in", ["Pasted", MESSAGE],
+                                             lambda: shown.getText(0, -1) == MESSAGE * 2))
+            check(source.queryText().getText(0, -1) == MESSAGE * 2, "Ctrl+V did not paste the message")
+        with steps("Return and Space start it again"):
+            # Return in the input presses Start, and Space on Start presses it again: the news once
+            # each time.
             since = len(speech.utterances)
-
-            def said(choices):
-                return any(any(word in utterance for word in choices)
-                           for utterance in speech.utterances[since:])
-            if hears_commands:
-                return (f"Orca to say {what}", lambda: said(words))
-            also = f" and Orca to say {instead!r}" if instead else ""
-            return (f"the input to show {what}{also}",
-                    lambda: state() and (instead is None or said([instead])))
-
-        press(Z, CONTROL, heard_or_shown("the message that came back", [MESSAGE],
-                                         lambda: shown.getText(0, -1) == MESSAGE, "undo"))
-        check(source.queryText().getText(0, -1) == MESSAGE, "Ctrl+Z did not bring the message back")
-        # What a paste puts in is heard too, in Orca's words for a whole clipboard: the message
-        # copied and pasted after itself.
-        for key, modifier, answer, state in [
-                (A, CONTROL, "selected", lambda: shown.getNSelections() == 1),
-                (C, CONTROL, "Copied", lambda: True),
-                (END, None, "unselected", lambda: shown.getNSelections() == 0)]:
-            press(key, modifier, heard_or_shown(repr(answer), [answer], state))
-        press(V, CONTROL, heard_or_shown("what the paste put in", ["Pasted", MESSAGE],
-                                         lambda: shown.getText(0, -1) == MESSAGE * 2))
-        check(source.queryText().getText(0, -1) == MESSAGE * 2, "Ctrl+V did not paste the message")
-        # Return in the input presses Start, and Space on Start presses it again: the news once
-        # each time.
-        since = len(speech.utterances)
-        press(RETURN)
-        heard(since, says(STARTED), "that Return started the animation")
-        wait_for("ticks of the longer message",
-                 lambda: output.queryText().getText(0, -1) not in ("", *CYCLE))
-        pressed = tab_to(start)
-        heard(pressed, labelled("Започни", BUTTON), "Start's label")
-        news = [utterance for utterance in speech.utterances[since:pressed] if STARTED in utterance]
-        check(len(news) == 1, f"Orca told {len(news)} times that Return started the animation")
-        since = len(speech.utterances)
-        press(SPACE)
-        heard(since, says(STARTED), "that Space on Start started it again")
-        final = tab_to(output)
-        heard(final, labelled("Изход:", TEXT + ("read only",)), "the output's label")
-        news = [utterance for utterance in speech.utterances[since:final] if STARTED in utterance]
-        check(len(news) == 1, f"Orca told {len(news)} times that Space started the animation")
+            press(RETURN)
+            heard(since, says(STARTED), "that Return started the animation")
+            wait_for("ticks of the longer message",
+                     lambda: output.queryText().getText(0, -1) not in ("", *CYCLE))
+            pressed = tab_to(start)
+            heard(pressed, labelled("Започни", BUTTON), "Start's label")
+            news = [utterance for utterance in speech.utterances[since:pressed] if STARTED in utterance]
+            check(len(news) == 1, f"Orca told {len(news)} times that Return started the animation")
+            since = len(speech.utterances)
+            press(SPACE)
+            heard(since, says(STARTED), "that Space on Start started it again")
+            final = tab_to(output)
+            heard(final, labelled("Изход:", TEXT + ("read only",)), "the output's label")
+            news = [utterance for utterance in speech.utterances[since:final] if STARTED in utterance]
+            check(len(news) == 1, f"Orca told {len(news)} times that Space started the animation")
         return 0
     except Failure as failure:
         log.seek(0)

@@ -40,65 +40,83 @@ def mean_tick(output, ticks=4):
     return (times[-1] - times[0]) / (len(times) - 1)
 
 
-def choose_the_slowest(frame, said):
-    import pyatspi
+class SpeedList:
+    """The speed list, the output box and Start as the bus offers them."""
 
-    def selected():
-        return [item.name for item in speeds if item.getState().contains(pyatspi.STATE_SELECTED)]
+    def __init__(self, frame):
+        import pyatspi
+        self.pyatspi = pyatspi
+        self.speeds = find(frame, pyatspi.ROLE_LIST, "Скорост")
+        self.output = find(frame, pyatspi.ROLE_TEXT, "Изход:")
+        self.start = find(frame, pyatspi.ROLE_PUSH_BUTTON, "Започни")
+        check(None not in (self.speeds, self.output, self.start),
+              "the speed list, output box or Start is missing")
+        self.names = [item.name for item in self.speeds]
+        check(self.names[SLOWEST] == SLOWEST_NAME, f"the list holds {self.names}")
+        check("Selection" in self.speeds.get_interfaces(),
+              f"the speed list offers {self.speeds.get_interfaces()}, no Selection")
+        self.choice = self.speeds.querySelection()
 
-    speeds = find(frame, pyatspi.ROLE_LIST, "Скорост")
-    output = find(frame, pyatspi.ROLE_TEXT, "Изход:")
-    start = find(frame, pyatspi.ROLE_PUSH_BUTTON, "Започни")
-    check(None not in (speeds, output, start), "the speed list, output box or Start is missing")
-    names = [item.name for item in speeds]
-    check(names[SLOWEST] == SLOWEST_NAME, f"the list holds {names}")
+    def selected(self):
+        return [item.name for item in self.speeds
+                if item.getState().contains(self.pyatspi.STATE_SELECTED)]
 
-    check("Selection" in speeds.get_interfaces(),
-          f"the speed list offers {speeds.get_interfaces()}, no Selection")
-    choice = speeds.querySelection()
+    def chosen(self):
+        return [self.choice.getSelectedChild(i).name for i in range(self.choice.nSelectedChildren)]
 
-    def chosen():
-        return [choice.getSelectedChild(i).name for i in range(choice.nSelectedChildren)]
 
-    check(chosen() == [FASTEST_NAME] and choice.isChildSelected(0),
-          f"the list reads back {chosen()} as chosen, not 100")
-
-    # Where a click leaves it: the chosen item the current one, focused in a focused list.
-    check(speeds.queryComponent().grabFocus(), "the speed list does not take the focus")
-    act(start, "Press")
-    fast = mean_tick(output)
-    check(choice.selectChild(SLOWEST), "choosing 900 was refused")
-    wait_for("900 alone selected", lambda: selected() == [SLOWEST_NAME])
-    check(chosen() == [SLOWEST_NAME], f"the list reads back {chosen()} as chosen")
+def choose_the_slowest(chooser, fast):
+    """Choosing 900 through Selection: it alone is chosen, and focused, and the ticks slow."""
+    check(chooser.choice.selectChild(SLOWEST), "choosing 900 was refused")
+    wait_for("900 alone selected", lambda: chooser.selected() == [SLOWEST_NAME])
+    check(chooser.chosen() == [SLOWEST_NAME], f"the list reads back {chooser.chosen()} as chosen")
     wait_for("900 the focused item",
-             lambda: speeds[SLOWEST].getState().contains(pyatspi.STATE_FOCUSED))
+             lambda: chooser.speeds[SLOWEST].getState().contains(chooser.pyatspi.STATE_FOCUSED))
     # The first change that comes now may still be one of the fast ticks.
-    mean_tick(output, 2)
-    slow = mean_tick(output)
+    mean_tick(chooser.output, 2)
+    slow = mean_tick(chooser.output)
     check(0.8 <= slow and slow > 4 * fast,
           f"ticks {fast:.3f} s apart at first, {slow:.3f} s after choosing 900")
 
-    # A single-selection list that always has a speed: emptied, it keeps its choice and says
-    # it could not; it cannot hold two.
+
+def never_without_a_speed(chooser):
+    """A single-selection list that always has a speed: emptied, it keeps its choice and says it
+    could not; it cannot hold two. Indexes outside the list, or outside what is chosen: nothing
+    there to choose or read."""
+    choice = chooser.choice
     check(not choice.clearSelection(), "the speed list says it was emptied")
     check(not choice.deselectSelectedChild(0), "the speed list says 900 was unchosen")
     check(not choice.deselectChild(SLOWEST), "the speed list says 900 was unchosen")
     check(not choice.selectAll(), "the speed list says it chose every speed")
     check(not choice.deselectChild(0), "unchoosing 100, which is not chosen, succeeded")
-    # Indexes outside the list, or outside what is chosen: nothing there to choose or read, and
-    # nothing printed.
-    for index in (-1, len(names), -2 ** 31, 2 ** 31 - 1):
+    for index in (-1, len(chooser.names), -2 ** 31, 2 ** 31 - 1):
         check(not choice.selectChild(index) and not choice.isChildSelected(index)
               and not choice.deselectChild(index), f"choosing child {index} did not fail")
     for index in (-1, 1, 2 ** 31 - 1):
         check(choice.getSelectedChild(index) is None and not choice.deselectSelectedChild(index),
               f"the list has a chosen item {index}")
-    check(selected() == [SLOWEST_NAME] and chosen() == [SLOWEST_NAME]
+    check(chooser.selected() == [SLOWEST_NAME] and chooser.chosen() == [SLOWEST_NAME]
           and choice.isChildSelected(SLOWEST) and not choice.isChildSelected(0),
-          f"900 chosen no more: {selected()}, read back as {chosen()}")
-    check(said() == "", f"the program printed: {said()!r}")
+          f"900 chosen no more: {chooser.selected()}, read back as {chooser.chosen()}")
+
+
+def speed_list(frame, said, steps):
+    with steps("find the speed list"):
+        chooser = SpeedList(frame)
+        check(chooser.chosen() == [FASTEST_NAME] and chooser.choice.isChildSelected(0),
+              f"the list reads back {chooser.chosen()} as chosen, not 100")
+    # Where a click leaves it: the chosen item the current one, focused in a focused chooser.
+    with steps("focus the list and press Start"):
+        check(chooser.speeds.queryComponent().grabFocus(), "the speed list does not take the focus")
+        act(chooser.start, "Press")
+        fast = mean_tick(chooser.output)
+    with steps("choose 900 through Selection"):
+        choose_the_slowest(chooser, fast)
+    with steps("empty the list, choose two, choose outside it"):
+        never_without_a_speed(chooser)
+        check(said() == "", f"the program printed: {said()!r}")
 
 
 if __name__ == "__main__":
-    sys.exit(main(__file__, __doc__, lambda program: with_program(program, choose_the_slowest),
+    sys.exit(main(__file__, __doc__, lambda program: with_program(program, "tst_speedlist_atspi", speed_list),
                   10 * PATIENCE))

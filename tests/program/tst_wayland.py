@@ -38,6 +38,8 @@ CLOSE_BUTTON = (461 - 4 - 12, -15)
 # Where Qt's own title bar puts minimize and maximize: between the caption and close, which on
 # this window's bar must be bare.
 BARE_STRIP = (461 - 4 - 24 - 64, -24, 60, 18)
+# Where the test takes the title bar: on its caption's side, away from its buttons.
+BAR = (150, -15)
 
 
 def wait_for(what, condition, patience=PATIENCE):
@@ -127,19 +129,22 @@ class Picture:
 
 
 class Weston:
-    """Weston on its X11 backend, with a runtime folder and a socket of its own."""
+    """Weston on its X11 backend, with a runtime folder and a socket of its own, showing nothing
+    but the test's window on a plain background: no panel, whose launchers a stray click opens
+    a terminal over the window with, no screen lock, no on-screen keyboard, no animations."""
 
     def __init__(self, folder):
         self.runtime = os.path.join(folder, "runtime")
         os.mkdir(self.runtime, 0o700)
         self.socket = f"ostrevan-test-{os.getpid()}"
         self.log = os.path.join(folder, "weston.log")
-        # No screen lock when idle, and no on-screen keyboard over the window.
         config = os.path.join(folder, "weston.ini")
         with open(config, "w", encoding="utf-8") as settings:
             # No animations: a window that maps anew must show as it is, not on its way in.
             settings.write("[core]\nidle-time=0\n[input-method]\npath=\n"
-                           "[shell]\nanimation=none\nstartup-animation=none\nfocus-animation=none\n")
+                           "[shell]\npanel-position=none\nlocking=false\n"
+                           "background-color=0xff204060\n"
+                           "animation=none\nstartup-animation=none\nfocus-animation=none\n")
         environment = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
         environment.pop("WAYLAND_DISPLAY", None)
         self.process = subprocess.Popen(
@@ -175,157 +180,264 @@ class Weston:
 
 
 def xdotool(*arguments):
-    subprocess.run(["xdotool", *map(str, arguments)], check=True)
-
-
-def run(program):
-    screen = Screen()
-    folder = tempfile.mkdtemp(prefix="ostrevan-wayland-")
-    weston = None
-    ostrevan = None
     try:
-        weston = Weston(folder)
-        errors_path = os.path.join(folder, "stderr.txt")
-        with open(errors_path, "wb") as errors:
-            ostrevan = subprocess.Popen([program], env=weston.client_environment(),
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=errors, start_new_session=True)
+        return subprocess.run(["xdotool", *map(str, arguments)], check=True, capture_output=True,
+                              text=True, timeout=PATIENCE).stdout
+    except subprocess.TimeoutExpired:
+        raise Failure(f"xdotool {' '.join(map(str, arguments))} did not finish")
 
-        def alive():
-            check(ostrevan.poll() is None, f"the program ended with {ostrevan.returncode}:\n"
-                  + read(errors_path) + "\n--- weston said:\n" + weston.said())
-            check(not weston.gone(), "weston ended:\n" + weston.said())
 
+class Pointer:
+    """Weston's pointer, put where the test says. Weston 10's X11 backend (Debian 12's) moves its
+    pointer by the differences between successive X pointer positions inside its window, clamped
+    at the edges of its output, so wherever the X pointer started would decide where a click
+    lands (weston 14's follows the X pointer's place); but where
+    the X pointer enters the window, it puts its pointer right there. Every move therefore
+    leaves weston's window and enters it at the place wanted; only a drag, with its button
+    down, moves by differences, from a place so set."""
+
+    def __init__(self):
+        found = xdotool("search", "--sync", "--class", "^Weston Compositor$").split()
+        check(len(found) == 1, f"weston's window on the X display is not one: {found}")
+        place = dict(line.split("=") for line in
+                     xdotool("getwindowgeometry", "--shell", found[0]).split())
+        self.window = tuple(int(place[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+        # The test reads weston's output from the X screen's top left corner, and leaves weston's
+        # window below and to the right of it, on the X screen.
+        check(self.window == (0, 0, *SCREEN), f"weston's window is at {self.window}, not at 0,0 "
+              f"at {SCREEN[0]} x {SCREEN[1]}")
+        self.outside = (SCREEN[0] + 10, SCREEN[1] + 10)
+        display = tuple(map(int, xdotool("getdisplaygeometry").split()))
+        check(all(size > edge for size, edge in zip(display, self.outside)), f"the X screen, {display[0]} x {display[1]}, has no room "
+              "beside weston's window")
+        self.at = None
+        self.park()
+
+    def move(self, x, y):
+        xdotool("mousemove", *self.outside)
+        xdotool("mousemove", x, y)
+        self.at = (x, y)
+
+    def park(self):
+        """Weston draws its pointer into its output, over the window where the two meet. In the
+        output's top left corner, it meets at most the corner of a title bar, wherever weston
+        maps the window, never the client area the test reads."""
+        self.move(0, 0)
+
+    def click(self, x, y, button=1, repeat=1):
+        self.move(x, y)
+        xdotool("click", "--repeat", repeat, "--delay", 60, button)
+        self.park()
+
+    def drag(self, start, by, steps=10):
+        self.move(*start)
+        xdotool("mousedown", 1)
+        for step in range(1, steps + 1):
+            xdotool("mousemove", start[0] + by[0] * step // steps,
+                    start[1] + by[1] * step // steps)
+        xdotool("mouseup", 1)
+        self.park()
+
+
+class Session:
+    """The program on weston, met through weston's output on the X screen: where its client area
+    is (x, y), what it printed, and the steps of the test."""
+
+    def __init__(self, folder):
+        self.screen = Screen()
+        self.folder = folder
+        self.weston = None
+        self.ostrevan = None
+        self.pointer = None
+        self.x = self.y = None
+        self.errors_path = os.path.join(folder, "stderr.txt")
+        self.typed = iter("mwMWmwMWmwMWmwMWmwMW")
+
+    def start(self, program, steps):
+        with steps("start weston"):
+            self.weston = Weston(self.folder)
+            self.pointer = Pointer()
+        with steps("start the program on weston"):
+            with open(self.errors_path, "wb") as errors:
+                self.ostrevan = subprocess.Popen(
+                    [program], env=self.weston.client_environment(), stdin=subprocess.DEVNULL,
+                    stdout=subprocess.DEVNULL, stderr=errors, start_new_session=True)
+
+    def seen(self):
+        """What the screen and the processes show, for a failure."""
+        parts = []
+        try:
+            area = self.screen.whole().client_area()
+            parts.append(f"the client area found at {area[0]},{area[1]}, {area[2]} x {area[3]}"
+                         if area else "no client area of the window's colour on weston's output")
+        except Failure as failure:
+            parts.append(str(failure))
+        if self.x is not None:
+            parts.append(f"the window last at {self.x},{self.y}")
+        if self.pointer and self.pointer.at:
+            parts.append(f"weston's pointer put at {self.pointer.at[0]},{self.pointer.at[1]}")
+        if self.ostrevan is not None:
+            parts.append("the program runs" if self.ostrevan.poll() is None
+                         else f"the program ended with {self.ostrevan.returncode}")
+            errors = read(self.errors_path)
+            if errors:
+                parts.append(f"its standard error:\n{errors}")
+        if self.weston is not None and self.weston.gone():
+            said = self.weston.said().splitlines()[-12:]
+            parts.append("weston ended; it said, at last:\n" + "\n".join(said))
+        return "; ".join(parts)
+
+    def alive(self):
+        check(self.ostrevan.poll() is None, f"the program ended with {self.ostrevan.returncode}")
+        check(not self.weston.gone(), "weston ended")
+
+    def region(self, box):
+        return b"".join(self.screen.grab(self.x + box[0], self.y + box[1], box[2], box[3]).rows())
+
+    def click(self, cx, cy, button=1, repeat=1):
+        self.pointer.click(self.x + cx, self.y + cy, button, repeat)
+
+    def bar_is_bare_at(self, area):
+        strip = self.screen.grab(area[0] + BARE_STRIP[0], area[1] + BARE_STRIP[1],
+                                 *BARE_STRIP[2:])
+        return all(strip.at(i, j) == TITLE_BAR
+                   for j in range(strip.height) for i in range(strip.width))
+
+    def ink_at(self, area):
+        """How many columns inside the input box's frame hold text (or the caret)."""
+        inner = self.screen.grab(area[0] + INPUT_BOX[0] + 3, area[1] + INPUT_BOX[1] + 3,
+                                 INPUT_BOX[2] - 6, INPUT_BOX[3] - 6)
+        return sum(1 for i in range(inner.width)
+                   if any(sum(inner.at(i, j)) < 3 * 96 for j in range(inner.height)))
+
+    def mapped(self):
+        """The window maps at its size with a title bar of its own, bare but for close."""
         def shown():
-            alive()
-            return screen.whole().client_area()
+            self.alive()
+            return self.screen.whole().client_area()
 
         area = wait_for("the window on weston's screen", shown)
-        x, y = area[0], area[1]
+        self.x, self.y = area[0], area[1]
         check(area[2:] == CLIENT, f"the client area is {area[2]} x {area[3]}, not 461 x 341")
         print(f"The window maps at {area[0]},{area[1]}, its client area {area[2]} x {area[3]}.")
-
-        def bar_is_bare_at(area):
-            strip = screen.grab(area[0] + BARE_STRIP[0], area[1] + BARE_STRIP[1],
-                                *BARE_STRIP[2:])
-            return all(strip.at(i, j) == TITLE_BAR
-                       for j in range(strip.height) for i in range(strip.width))
-
-        check(screen.grab(x + 30, y - 3, 1, 1).at(0, 0) == TITLE_BAR,
+        check(self.screen.grab(self.x + 30, self.y - 3, 1, 1).at(0, 0) == TITLE_BAR,
               "no title bar of the program's own above the client area")
-        check(bar_is_bare_at(area), "the title bar shows something between its caption and close, "
-              "where minimize and maximize would be")
+        check(self.bar_is_bare_at(area), "the title bar shows something between its caption and "
+              "close, where minimize and maximize would be")
 
-        def click(cx, cy, button=1, repeat=1):
-            xdotool("mousemove", x + cx, y + cy)
-            xdotool("click", "--repeat", repeat, "--delay", 60, button)
-
-        def region_at(left, top, box):
-            return b"".join(screen.grab(left + box[0], top + box[1], box[2], box[3]).rows())
-
-        def region(box):
-            return region_at(x, y, box)
-
-        # Start, and several different excerpts follow one another in the output box.
-        click(*START_BUTTON)
+    def animates(self):
+        """Start, and several different excerpts follow one another in the output box."""
+        self.click(*START_BUTTON)
         seen = set()
 
         def excerpts():
-            alive()
-            seen.add(region(OUTPUT_BOX))
+            self.alive()
+            seen.add(self.region(OUTPUT_BOX))
             return len(seen) >= 4
 
         wait_for("the animation in the output box", excerpts)
         print("It animates.")
 
-        # The input box takes the characters that show that the program has caught up: wide
-        # ones, so that each adds more ink than the blinking caret takes away.
-        click(INPUT_BOX[0] + INPUT_BOX[2] - 10, INPUT_BOX[1] + INPUT_BOX[3] // 2)
-        typed = iter("mwMWmwMWmwMWmwMWmwMW")
+    def focus_input(self):
+        """The input box takes the characters that show that the program has caught up: wide
+        ones, so that each adds more ink than the blinking caret takes away."""
+        self.click(INPUT_BOX[0] + INPUT_BOX[2] - 10, INPUT_BOX[1] + INPUT_BOX[3] // 2)
+        self.settled("a click in the input box")
 
-        def ink_at(area):
-            """How many columns inside the input box's frame hold text (or the caret)."""
-            inner = screen.grab(area[0] + INPUT_BOX[0] + 3, area[1] + INPUT_BOX[1] + 3,
-                                INPUT_BOX[2] - 6, INPUT_BOX[3] - 6)
-            return sum(1 for i in range(inner.width)
-                       if any(sum(inner.at(i, j)) < 3 * 96 for j in range(inner.height)))
+    def settled(self, what, may_move=False):
+        """Types a character after what was done and waits until it shows in the input box with
+        the title bar bare: the compositor and the program have handled what came before it, and
+        the program has committed a frame since. The window must be as large as before, and
+        where it was unless the compositor may place it anew. A window that maps anew has no
+        keyboard focus for a moment, so a key typed then is lost: typed again after a while."""
+        before = self.ink_at((self.x, self.y))
 
-        def settled(what, may_move=False):
-            """Types a character after what was done and waits until it shows in the input box
-            with the title bar bare: the compositor and the program have handled what came
-            before it, and the program has committed a frame since. The window must be as large
-            as before, and where it was unless the compositor may place it anew. A window that
-            maps anew has no keyboard focus for a moment, so a key typed then is lost: typed
-            again after a while."""
-            nonlocal x, y
-            before = ink_at((x, y))
+        def caught_up():
+            self.alive()
+            area = self.screen.whole().client_area()
+            if area is None or area[2:] != CLIENT or self.ink_at(area) < before + 4:
+                return None
+            return area if self.bar_is_bare_at(area) else None
 
-            def caught_up():
-                alive()
-                area = screen.whole().client_area()
-                if area is None or area[2:] != CLIENT or ink_at(area) < before + 4:
-                    return None
-                return area if bar_is_bare_at(area) else None
+        deadline = time.monotonic() + PATIENCE
+        area = None
+        while area is None:
+            xdotool("type", next(self.typed))
+            try:
+                area = wait_for(f"the window to take a key after {what}, with nothing but close "
+                                "on its title bar", caught_up,
+                                max(0.0, min(5.0, deadline - time.monotonic())))
+            except Failure:
+                if time.monotonic() > deadline:
+                    raise
+        if not may_move:
+            check(area[:2] == (self.x, self.y), f"after {what} the window moved from "
+                  f"{self.x},{self.y} to {area[0]},{area[1]}")
+        self.x, self.y = area[0], area[1]
+        print(f"After {what}: at 461 x 341 at {self.x},{self.y}, and the program runs on.")
 
-            deadline = time.monotonic() + PATIENCE
-            area = None
-            while area is None:
-                xdotool("type", next(typed))
-                try:
-                    area = wait_for(f"the window to take a key after {what}, with nothing but "
-                                    "close on its title bar", caught_up,
-                                    max(0.0, min(5.0, deadline - time.monotonic())))
-                except Failure:
-                    if time.monotonic() > deadline:
-                        raise
-            if not may_move:
-                check(area[:2] == (x, y), f"after {what} the window moved from {x},{y} "
-                      f"to {area[0]},{area[1]}")
-            x, y = area[0], area[1]
-            print(f"After {what}: at 461 x 341 at {x},{y}, and the program runs on.")
-
-        bar = (150, -15)
-        click(*bar, repeat=2)
-        settled("a double click on the title bar")
-        click(*bar, button=3)
-        settled("a right click on the title bar")
-
-        # Weston's keys: the window maps anew at its size, where weston places it.
-        for key, name in (("super+shift+m", "weston's maximize key"),
-                          ("super+shift+f", "weston's full-screen key")):
-            xdotool("key", key)
-            settled(name, may_move=True)
-
-        # Dragging the title bar moves the window, at its size.
-        dx = 60 if x + CLIENT[0] + 80 < SCREEN[0] else -60
-        dy = 40 if y + CLIENT[1] + 60 < SCREEN[1] else -40
-        xdotool("mousemove", x + bar[0], y + bar[1])
-        xdotool("mousedown", 1)
-        for step in range(1, 11):
-            xdotool("mousemove", x + bar[0] + dx * step // 10, y + bar[1] + dy * step // 10)
-        xdotool("mouseup", 1)
-        moved = (x + dx, y + dy, *CLIENT)
+    def dragged(self):
+        """Dragging the title bar moves the window, at its size."""
+        dx = 60 if self.x + CLIENT[0] + 80 < SCREEN[0] else -60
+        dy = 40 if self.y + CLIENT[1] + 60 < SCREEN[1] else -40
+        self.pointer.drag((self.x + BAR[0], self.y + BAR[1]), (dx, dy))
+        moved = (self.x + dx, self.y + dy, *CLIENT)
         wait_for("the window to follow the drag",
-                 lambda: alive() or screen.whole().client_area() == moved)
-        x, y = x + dx, y + dy
+                 lambda: self.alive() or self.screen.whole().client_area() == moved)
+        self.x, self.y = self.x + dx, self.y + dy
         print("Dragging the title bar moves the window.")
 
-        click(*CLOSE_BUTTON)
+    def closed(self):
+        """Close ends the program with status 0 and nothing on standard error."""
+        self.click(*CLOSE_BUTTON)
         try:
-            status = ostrevan.wait(PATIENCE)
+            status = self.ostrevan.wait(PATIENCE)
         except subprocess.TimeoutExpired:
             raise Failure("the close button did not end the program")
-        errors = read(errors_path)
+        errors = read(self.errors_path)
         check(status == 0, f"closed, the program ended with {status}:\n{errors}")
         check(errors == "", f"the program wrote to standard error:\n{errors}")
         print("Close ends it, with nothing on standard error.")
+
+    def stop(self):
+        if self.ostrevan is not None:
+            stop_process(self.ostrevan)
+        if self.weston is not None:
+            self.weston.stop()
+
+
+def run(program):
+    folder = tempfile.mkdtemp(prefix="ostrevan-wayland-")
+    session = Session(folder)
+    steps = ownsession.Steps("tst_wayland", session.seen)
+    try:
+        session.start(program, steps)
+        with steps("the window maps"):
+            session.mapped()
+        with steps("press Start"):
+            session.animates()
+        with steps("click in the input box"):
+            session.focus_input()
+        with steps("double click on the title bar"):
+            session.click(*BAR, repeat=2)
+            session.settled("a double click on the title bar")
+        with steps("right click on the title bar"):
+            session.click(*BAR, button=3)
+            session.settled("a right click on the title bar")
+        # Weston's keys: the window maps anew at its size, where weston places it.
+        for key, name in (("super+shift+m", "weston's maximize key"),
+                          ("super+shift+f", "weston's full-screen key")):
+            with steps(f"press {name}"):
+                xdotool("key", key)
+                session.settled(name, may_move=True)
+        with steps("drag the title bar"):
+            session.dragged()
+        with steps("press close"):
+            session.closed()
         print("PASS")
         return 0
     finally:
-        if ostrevan is not None:
-            stop_process(ostrevan)
-        if weston is not None:
-            weston.stop()
+        session.stop()
         shutil.rmtree(folder, ignore_errors=True)
 
 
