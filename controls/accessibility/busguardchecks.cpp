@@ -8,6 +8,7 @@
 #include <QAccessibleInterface>
 #include <QDBusVariant>
 #include <QLineEdit>
+#include <QValidator>
 
 #include <algorithm>
 #include <cmath>
@@ -84,12 +85,23 @@ template <typename... Checks> std::optional<QDBusMessage> firstOf(Checks... chec
     return refused;
 }
 
-// How many characters the box takes in all.
-int capacityOf(const QAccessibleInterface *accessible)
+// The box's text made the candidate, unless the box would not take it whole: a line edit keeps
+// to its limit, counted by its validator as a reader counts characters, and cuts what does not
+// fit, which would be a success that did not do what was asked.
+std::optional<QDBusMessage> unlessTaken(const GuardedCall &call, const QString &candidate)
 {
-    if (const auto *box = qobject_cast<const QLineEdit *>(accessible->object()))
-        return box->maxLength();
-    return longestText;
+    const auto *box = qobject_cast<const QLineEdit *>(call.accessible->object());
+    const qsizetype capacity = box ? box->maxLength() : longestText;
+    bool taken = candidate.size() <= capacity;
+    if (taken && box && box->validator()) {
+        QString validated = candidate;
+        int position = 0;
+        taken = box->validator()->validate(validated, position) != QValidator::Invalid
+            && validated.size() >= candidate.size();
+    }
+    if (taken)
+        return std::nullopt;
+    return call.refusal(u"The box does not take a text of %1 characters"_s.arg(candidate.size()));
 }
 
 ItemViewSelection choiceOf(QAccessibleInterface *accessible)
@@ -205,21 +217,18 @@ std::optional<QDBusMessage> component(GuardedCall &call)
 std::optional<QDBusMessage> editableText(GuardedCall &call)
 {
     const QString &member = call.member;
-    const int capacity = capacityOf(call.accessible);
-    const auto unlessFits = [&](qsizetype length) -> std::optional<QDBusMessage> {
-        if (length <= capacity)
-            return std::nullopt;
-        return call.refusal(u"The box takes at most %1 characters"_s.arg(capacity));
-    };
     if (member == u"SetTextContents")
-        return unlessFits(call.arguments.at(0).toString().size());
+        return unlessTaken(call, call.arguments.at(0).toString());
     if (member == u"InsertText") {
-        if (std::optional<QDBusMessage> refused = unlessOffset(call, call.integer(0)))
+        const int offset = call.integer(0);
+        if (std::optional<QDBusMessage> refused = unlessOffset(call, offset))
             return refused;
         // The bridge first stretches the text to the length asked.
-        const int length = insertedLength(call.integer(2), call.arguments.at(1).toString().size());
+        const QString inserted = call.arguments.at(1).toString();
+        const int length = insertedLength(call.integer(2), inserted.size());
         call.narrow(2, length);
-        return unlessFits(qsizetype(characterCount(call)) + length);
+        QString candidate = call.accessible->textInterface()->text(0, characterCount(call));
+        return unlessTaken(call, candidate.insert(offset, inserted.left(length)));
     }
     if (member == u"PasteText")
         return unlessOffset(call, call.integer(0));

@@ -34,7 +34,20 @@ class Bus:
         self.slowest = (0.0, None)
 
     def busy_seconds(self):
-        """The processor time the program has spent so far, all its threads together."""
+        """The processor time the program's threads have spent so far, to the nanosecond where
+        the kernel keeps scheduler statistics, else to its clock tick."""
+        total = 0
+        try:
+            for thread in os.listdir(f"/proc/{self.program}/task"):
+                try:
+                    with open(f"/proc/{self.program}/task/{thread}/schedstat",
+                              encoding="ascii") as stat:
+                        total += int(stat.read().split()[0])
+                except FileNotFoundError:
+                    pass
+            return total / 1e9
+        except FileNotFoundError:
+            pass
         with open(f"/proc/{self.program}/stat", encoding="ascii") as stat:
             # The fields after the command's name, which is in parentheses.
             fields = stat.read().rsplit(")", 1)[1].split()
