@@ -15,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QWidget>
 
 #include <algorithm>
 #include <iterator>
@@ -60,10 +61,11 @@ Check checkFor(QStringView interface)
     return found == std::end(interfaceChecks) ? nullptr : found->check;
 }
 
-// Whether the object is one the window shows, reachable from the application through the
-// children of each: Qt's cache holds others under ids of their own (an interface that another
-// wraps, WrappedAccessible, which would answer without the wrapper's corrections; the parts of
-// a scroll area that its view does not count among its children).
+// Whether the object is one the program shows: reachable from the application through the
+// children of each, or from a window the application does not count among its children (a
+// context menu). Qt's cache holds others under ids of their own: an interface that another wraps
+// (WrappedAccessible), which would answer without the wrapper's corrections, and the parts of a
+// scroll area that its view does not count among its children.
 bool isShown(QAccessibleInterface *accessible)
 {
     QAccessibleInterface *application
@@ -71,6 +73,9 @@ bool isShown(QAccessibleInterface *accessible)
     for (int depth = 0; accessible && depth < 64; ++depth) {
         if (accessible == application)
             return true;
+        const auto *widget = qobject_cast<const QWidget *>(accessible->object());
+        if (widget && widget->isWindow() && widget->isVisible())
+            return QAccessible::queryAccessibleInterface(accessible->object()) == accessible;
         QAccessibleInterface *parent = accessible->parent();
         const int count = parent ? parent->childCount() : 0;
         int index = 0;

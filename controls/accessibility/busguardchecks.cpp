@@ -271,9 +271,12 @@ std::optional<QDBusMessage> table(GuardedCall &call)
     if (member == u"GetRowAtIndex" || member == u"GetColumnAtIndex"
         || member == u"GetRowColumnExtentsAtIndex")
         return unlessIndex(call, call.integer(0), qint64(rows) * columns);
-    if (member.contains(u"Row"))
+    if (member == u"GetRowDescription" || member == u"GetRowHeader" || member == u"IsRowSelected"
+        || member == u"AddRowSelection" || member == u"RemoveRowSelection")
         return unlessIndex(call, call.integer(0), rows);
-    if (member.contains(u"Column"))
+    if (member == u"GetColumnDescription" || member == u"GetColumnHeader"
+        || member == u"IsColumnSelected" || member == u"AddColumnSelection"
+        || member == u"RemoveColumnSelection")
         return unlessIndex(call, call.integer(0), columns);
     return std::nullopt;
 }

@@ -169,9 +169,9 @@ def run_inside(script, program, patience, with_home=False):
     finally:
         if home:
             home.cleanup()
-    # What the test skipped, for CTest's log and ./test's list of skips.
+    # What the test skipped, for CTest's log and ./test's list of skips, and what it measured.
     sys.stdout.write("".join(line for line in errors.splitlines(True)
-                             if line.startswith("SKIP   : ")))
+                             if line.startswith(("SKIP   : ", "INFO   : "))))
     if session.returncode != 0:
         # The bus daemons chatter; only the test's own lines and the program's matter here.
         sys.stderr.write("".join(line for line in errors.splitlines(True)

@@ -61,9 +61,13 @@ class Bus:
         started = self.busy_seconds() if self.program else 0.0
         what = f"{interface}.{method}({signature}){tuple(arguments)!r} on {path}"
         try:
-            reply = self.connection.call_sync(name or self.name, path, interface or None, method,
-                                              parameters, None, 0, self.answer_within_ms, None)
-            answer = reply.unpack()
+            if interface:
+                reply = self.connection.call_sync(name or self.name, path, interface, method,
+                                                  parameters, None, 0, self.answer_within_ms,
+                                                  None)
+                answer = reply.unpack()
+            else:
+                answer = self.without_interface(name or self.name, path, method, parameters)
         except GLib.Error as error:
             remote = self.Gio.DBusError.get_remote_error(error)
             check(remote, f"{what}: no answer within {self.answer_within_ms} ms: "
@@ -79,6 +83,17 @@ class Bus:
         check(busy < self.busy_within,
               f"{what} kept the program busy for {busy * 1000:.0f} ms of processor time")
         return answer
+
+    def without_interface(self, name, path, method, parameters):
+        """A call that names no interface, which D-Bus allows."""
+        Gio = self.Gio
+        message = Gio.DBusMessage.new_method_call(name, path, None, method)
+        if parameters is not None:
+            message.set_body(parameters)
+        reply, _ = self.connection.send_message_with_reply_sync(
+            message, Gio.DBusSendMessageFlags.NONE, self.answer_within_ms, None)
+        reply.to_gerror()
+        return reply.get_body().unpack() if reply.get_body() is not None else ()
 
     def get(self, path, interface, name):
         answer = self.call(path, PROPERTIES, "Get", "ss", (ATSPI + interface, name))
