@@ -220,8 +220,7 @@ bool AccessibleBusGuard::handleMessage(
     if (message.interface() == introspectable && message.member() == u"Introspect"
         && message.signature().isEmpty())
         return false;
-    QDBusMessage within = message;
-    if (const std::optional<QDBusMessage> reply = ownReply(message, within, connection)) {
+    if (const std::optional<QDBusMessage> reply = ownReply(message, connection)) {
         connection.send(*reply);
         return true;
     }
@@ -232,7 +231,7 @@ bool AccessibleBusGuard::handleMessage(
     }
     if (held)
         held->holdLayout(true);
-    const bool answered = bridge->handleMessage(within, connection);
+    const bool answered = bridge->handleMessage(message, connection);
     if (held)
         held->holdLayout(false);
     if (QtBridgeFaults::leavesIdUnanswered && message.interface() == properties
@@ -242,7 +241,7 @@ bool AccessibleBusGuard::handleMessage(
 }
 
 std::optional<QDBusMessage> AccessibleBusGuard::ownReply(
-    const QDBusMessage &message, QDBusMessage &within, const QDBusConnection &connection)
+    const QDBusMessage &message, const QDBusConnection &connection)
 {
     QAccessibleInterface *accessible = shownAt(message.path());
     if (!accessible)
@@ -316,8 +315,6 @@ std::optional<QDBusMessage> AccessibleBusGuard::ownReply(
         if (std::optional<QDBusMessage> reply = check(call))
             return reply;
     }
-    if (call.narrowed)
-        within.setArguments(call.arguments);
     return std::nullopt;
 }
 

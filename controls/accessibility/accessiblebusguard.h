@@ -35,9 +35,9 @@ public:
 private:
     void accessibilityActiveChanged(bool active) override;
     void standInFront();
-    // The guard's own answer to the message, or none where the bridge is to answer `within`.
+    // The guard's own answer to the message, or none where the bridge is to answer it.
     std::optional<QDBusMessage> ownReply(
-        const QDBusMessage &message, QDBusMessage &within, const QDBusConnection &connection);
+        const QDBusMessage &message, const QDBusConnection &connection);
     // What the bridge answers to a call without arguments on the message's object, asked over
     // the connection's own loop; none where it gives no single value.
     std::optional<QVariant> askBridge(const QDBusMessage &message, const QString &interface,

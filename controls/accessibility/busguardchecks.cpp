@@ -85,9 +85,8 @@ template <typename... Checks> std::optional<QDBusMessage> firstOf(Checks... chec
     return refused;
 }
 
-// The box's text made the candidate, unless the box would not take it whole: a line edit keeps
-// to its limit, counted by its validator as a reader counts characters, and cuts what does not
-// fit, which would be a success that did not do what was asked.
+// Refuses a text longer than the box takes even when empty: a line edit keeps to its limit,
+// counted by its validator as a reader counts characters.
 std::optional<QDBusMessage> unlessTaken(const GuardedCall &call, const QString &candidate)
 {
     const auto *box = qobject_cast<const QLineEdit *>(call.accessible->object());
@@ -147,12 +146,6 @@ QDBusMessage choiceReply(const GuardedCall &call)
 }
 
 } // namespace
-
-void GuardedCall::narrow(qsizetype index, const QVariant &value)
-{
-    narrowed = narrowed || arguments.at(index) != value;
-    arguments[index] = value;
-}
 
 QDBusMessage GuardedCall::refusal(const QString &why) const
 {
@@ -214,21 +207,33 @@ std::optional<QDBusMessage> component(GuardedCall &call)
     return std::nullopt;
 }
 
+// The edits that give a text are made here, through the box's own interface as the bridge makes
+// them, so that the answer says whether the box took them: the bridge answers true whatever the
+// box did, and a full box refuses what comes (and says why).
 std::optional<QDBusMessage> editableText(GuardedCall &call)
 {
     const QString &member = call.member;
-    if (member == u"SetTextContents")
-        return unlessTaken(call, call.arguments.at(0).toString());
+    QAccessibleEditableTextInterface *editable = call.accessible->editableTextInterface();
+    QAccessibleTextInterface *text = call.accessible->textInterface();
+    if (member == u"SetTextContents") {
+        const QString contents = call.arguments.at(0).toString();
+        if (std::optional<QDBusMessage> refused = unlessTaken(call, contents))
+            return refused;
+        editable->replaceText(0, characterCount(call), contents);
+        return call.message.createReply(text->text(0, characterCount(call)) == contents);
+    }
     if (member == u"InsertText") {
         const int offset = call.integer(0);
         if (std::optional<QDBusMessage> refused = unlessOffset(call, offset))
             return refused;
-        // The bridge first stretches the text to the length asked.
-        const QString inserted = call.arguments.at(1).toString();
-        const int length = insertedLength(call.integer(2), inserted.size());
-        call.narrow(2, length);
-        QString candidate = call.accessible->textInterface()->text(0, characterCount(call));
-        return unlessTaken(call, candidate.insert(offset, inserted.left(length)));
+        const QString given = call.arguments.at(1).toString();
+        const QString inserted = given.left(insertedLength(call.integer(2), given.size()));
+        if (std::optional<QDBusMessage> refused = unlessTaken(call, inserted))
+            return refused;
+        QString wanted = text->text(0, characterCount(call));
+        wanted.insert(offset, inserted);
+        editable->insertText(offset, inserted);
+        return call.message.createReply(text->text(0, characterCount(call)) == wanted);
     }
     if (member == u"PasteText")
         return unlessOffset(call, call.integer(0));

@@ -22,23 +22,20 @@ struct GuardedCall {
     // The method's name, or the property's for the properties interface.
     QString member;
     bool isProperty = false;
-    // The method's arguments, or the value a property is set to (none for reading one); a check
-    // may bring them within bounds, which `narrowed` then says.
+    // The method's arguments, or the value a property is set to (none for reading one).
     QList<QVariant> arguments;
-    bool narrowed = false;
     // Action's alone: how many actions the bridge offers on the object.
     int actionCount = 0;
 
     bool isSet() const { return isProperty && !arguments.isEmpty(); }
     int integer(qsizetype index) const { return arguments.at(index).toInt(); }
     uint unsignedInteger(qsizetype index) const { return arguments.at(index).toUInt(); }
-    void narrow(qsizetype index, const QVariant &value);
     QDBusMessage refusal(const QString &why) const;
 };
 
 // One check for each of AT-SPI's interfaces whose calls carry values: each gives the answer the
 // guard makes itself (a refusal, or an answer Qt's bridge would not give), or none where the
-// call goes on to the bridge, with its values within what the object holds.
+// call goes on to the bridge, its values within what the object holds.
 namespace BusGuardChecks {
 
 std::optional<QDBusMessage> accessible(GuardedCall &call);

@@ -115,7 +115,8 @@ def value_set_as_a_method(window):
 
 def text_inserted_far_away(window):
     """Inserting at the largest offset cost seconds and gigabytes on any object without
-    editable text, and answered true; the input box takes no more than it holds."""
+    editable text, and answered true; the input box takes no more than it holds, and says
+    whether it took what came."""
     bus = window.bus
     for accessible in (window.one("label"), window.one("push button"), window.one("list item"),
                        window.one("text", "Изход:"), window.one("frame")):
@@ -135,9 +136,20 @@ def text_inserted_far_away(window):
     window.expect("InvalidArgs", source.path, ATSPI + "EditableText", "SetTextContents", "s",
                   ("ж" * 36,))
     check(window.text_of(source) == before, f"the input box holds {window.text_of(source)!r}")
-    answer = bus.call(source.path, ATSPI + "EditableText", "InsertText", "isi", (0, "да", 99))
-    check(answer == (True,) and window.text_of(source) == "да" + before,
-          f"inserting answered {answer!r}, the box holds {window.text_of(source)!r}")
+
+    def insert(offset, inserted, length, answered, after):
+        answer = bus.call(source.path, ATSPI + "EditableText", "InsertText", "isi",
+                          (offset, inserted, length))
+        check(answer == (answered,) and window.text_of(source) == after,
+              f"inserting {inserted!r} at {offset} answered {answer!r}, the box holds "
+              f"{window.text_of(source)!r}")
+
+    insert(0, "да", 99, True, "да" + before)
+    insert(0, "", 1, True, "да" + before)
+    full = "ж" * 35
+    check(bus.call(source.path, ATSPI + "EditableText", "SetTextContents", "s", (full,))
+          == (True,), "the box does not take 35 characters")
+    insert(35, "е", 1, False, full)
 
 
 def properties_set_that_are_read_only(window):
