@@ -120,6 +120,59 @@ QString signatureOf(const QVariant &value)
     return signature ? QString::fromLatin1(signature) : QString();
 }
 
+// A call on the properties interface made the call of one property: Get and Set only, each with
+// its own signature.
+std::optional<QDBusMessage> unlessOneProperty(GuardedCall &call, QString &interface)
+{
+    const QDBusMessage &message = call.message;
+    const QString &member = call.member;
+    const QLatin1StringView takes = member == u"Get" ? "ss"_L1
+        : member == u"Set"                           ? "ssv"_L1
+        : member == u"GetAll"                        ? "s"_L1
+                                                     : QLatin1StringView();
+    if (takes.isNull())
+        return message.createErrorReply(
+            QDBusError::UnknownMethod, u"The properties have no %1"_s.arg(member));
+    if (message.signature() != takes)
+        return message.createErrorReply(
+            QDBusError::InvalidArgs, u"%1 takes (%2)"_s.arg(member, takes));
+    if (member == u"GetAll")
+        return message.createErrorReply(
+            QDBusError::NotSupported, u"Each property is read by its name, with Get"_s);
+    const QList<QVariant> arguments = message.arguments();
+    interface = arguments.at(0).toString();
+    call.member = arguments.at(1).toString();
+    call.isProperty = true;
+    if (arguments.size() == 3)
+        call.arguments = { arguments.at(2) };
+    return std::nullopt;
+}
+
+// Refuses a call that AT-SPI does not define for the interface, or not with its signature: a
+// property of another name, one set that a client may not set or to a value of another type.
+std::optional<QDBusMessage> unlessDefined(
+    const GuardedCall &call, const QString &interface, QStringView kind)
+{
+    const QDBusMessage &message = call.message;
+    const AtspiCall *defined = call.isProperty ? AtspiCalls::property(kind, call.member)
+                                               : AtspiCalls::method(kind, call.member);
+    if (!defined)
+        return message.createErrorReply(
+            call.isProperty ? QDBusError::UnknownProperty : QDBusError::UnknownMethod,
+            u"%1 has no %2"_s.arg(interface, call.member));
+    if (call.isSet() && defined->kind != AtspiCall::ReadWriteProperty)
+        return message.createErrorReply(
+            QDBusError::PropertyReadOnly, u"%1 is read only"_s.arg(call.member));
+    const QString signature = call.isProperty
+        ? (call.isSet() ? signatureOf(call.arguments.at(0))
+                        : QString::fromLatin1(defined->signature))
+        : message.signature();
+    if (signature != QLatin1StringView(defined->signature))
+        return message.createErrorReply(QDBusError::InvalidArgs,
+            u"%1 takes (%2)"_s.arg(call.member, QLatin1StringView(defined->signature)));
+    return std::nullopt;
+}
+
 constexpr QLatin1StringView selectionIntrospection(
     "  <interface name=\"org.a11y.atspi.Selection\">\n"
     "    <property name=\"NSelectedChildren\" type=\"i\" access=\"read\"/>\n"
@@ -249,59 +302,20 @@ std::optional<QDBusMessage> AccessibleBusGuard::ownReply(
             QDBusError::UnknownObject, u"The window shows no object at %1"_s.arg(message.path()));
     GuardedCall call(message, accessible);
     QString interface = message.interface();
-    const QString signature = message.signature();
     if (interface == properties) {
-        const QString &member = call.member;
-        const QLatin1StringView takes = member == u"Get" ? "ss"_L1
-            : member == u"Set"                           ? "ssv"_L1
-            : member == u"GetAll"                        ? "s"_L1
-                                                         : QLatin1StringView();
-        if (takes.isNull())
-            return message.createErrorReply(
-                QDBusError::UnknownMethod, u"The properties have no %1"_s.arg(member));
-        if (signature != takes)
-            return message.createErrorReply(
-                QDBusError::InvalidArgs, u"%1 takes (%2)"_s.arg(member, takes));
-        if (member == u"GetAll")
-            return message.createErrorReply(
-                QDBusError::NotSupported, u"Each property is read by its name, with Get"_s);
-        const QList<QVariant> arguments = message.arguments();
-        interface = arguments.at(0).toString();
-        call.member = arguments.at(1).toString();
-        call.isProperty = true;
-        if (arguments.size() == 3)
-            call.arguments = { arguments.at(2) };
+        if (std::optional<QDBusMessage> refused = unlessOneProperty(call, interface))
+            return refused;
     } else {
         call.arguments = message.arguments();
     }
-
     const QStringView kind
         = interface.startsWith(atspi) ? QStringView(interface).sliced(atspi.size()) : QStringView();
     if (!AtspiCalls::isInterface(kind)
         || (kind != u"Accessible" && !offeredInterfaces(message, connection).contains(interface)))
         return message.createErrorReply(QDBusError::UnknownInterface,
             u"The object at %1 offers no %2"_s.arg(message.path(), interface));
-    if (call.isProperty) {
-        const AtspiCall *property = AtspiCalls::property(kind, call.member);
-        if (!property)
-            return message.createErrorReply(QDBusError::UnknownProperty,
-                u"%1 has no property %2"_s.arg(interface, call.member));
-        if (call.isSet() && property->kind != AtspiCall::ReadWriteProperty)
-            return message.createErrorReply(
-                QDBusError::PropertyReadOnly, u"%1 is read only"_s.arg(call.member));
-        if (call.isSet()
-            && signatureOf(call.arguments.at(0)) != QLatin1StringView(property->signature))
-            return message.createErrorReply(QDBusError::InvalidArgs,
-                u"%1 takes (%2)"_s.arg(call.member, QLatin1StringView(property->signature)));
-    } else {
-        const AtspiCall *method = AtspiCalls::method(kind, call.member);
-        if (!method)
-            return message.createErrorReply(
-                QDBusError::UnknownMethod, u"%1 has no method %2"_s.arg(interface, call.member));
-        if (signature != QLatin1StringView(method->signature))
-            return message.createErrorReply(QDBusError::InvalidArgs,
-                u"%1 takes (%2)"_s.arg(call.member, QLatin1StringView(method->signature)));
-    }
+    if (std::optional<QDBusMessage> refused = unlessDefined(call, interface, kind))
+        return refused;
 
     if (kind == u"Accessible" && call.member == u"GetInterfaces"
         && QtBridgeFaults::offersNoChoiceAmongItems && offersChoice(accessible))
@@ -311,11 +325,8 @@ std::optional<QDBusMessage> AccessibleBusGuard::ownReply(
             QList<QVariant> { actionInterface, u"NActions"_s }, connection)
                                .value_or(0)
                                .toInt();
-    if (const Check check = checkFor(kind)) {
-        if (std::optional<QDBusMessage> reply = check(call))
-            return reply;
-    }
-    return std::nullopt;
+    const Check check = checkFor(kind);
+    return check ? check(call) : std::nullopt;
 }
 
 std::optional<QVariant> AccessibleBusGuard::askBridge(const QDBusMessage &message,
