@@ -337,9 +337,9 @@ std::optional<QDBusMessage> text(GuardedCall &call)
                 [&] { return unlessKind(call, 5, lastClipType); },
                 [&] { return unlessKind(call, 6, lastClipType); }))
             return refused;
-        // What Qt answers from 6.5 on: the bridge finds no ranges.
         if constexpr (QtBridgeFaults::leavesBoundedRangesUnanswered)
-            return call.message.createReply(QVariant::fromValue(QList<BusReplies::TextRange>()));
+            return call.message.createErrorReply(QDBusError::NotSupported,
+                u"The ranges of text within a rectangle are not offered"_s);
     }
     return std::nullopt;
 }

@@ -10,22 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace BusReplies {
 
-QDBusArgument &operator<<(QDBusArgument &argument, const TextRange &range)
-{
-    argument.beginStructure();
-    argument << range.start << range.end << range.text << range.data;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, TextRange &range)
-{
-    argument.beginStructure();
-    argument >> range.start >> range.end >> range.text >> range.data;
-    argument.endStructure();
-    return argument;
-}
-
 QDBusArgument &operator<<(QDBusArgument &argument, const ObjectReference &reference)
 {
     argument.beginStructure();
@@ -56,8 +40,6 @@ ObjectReference referenceTo(QAccessibleInterface *accessible)
 
 void registerTypes()
 {
-    qDBusRegisterMetaType<TextRange>();
-    qDBusRegisterMetaType<QList<TextRange>>();
     qDBusRegisterMetaType<ObjectReference>();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QMetaType>
 #include <QString>
 
@@ -10,14 +9,6 @@ class QDBusArgument;
 
 // The answers the guard on the accessibility bus gives itself, in AT-SPI's types.
 namespace BusReplies {
-
-// A range of text as AT-SPI's bounded ranges give it.
-struct TextRange {
-    int start = 0;
-    int end = 0;
-    QString text;
-    QDBusVariant data { QVariant(0) };
-};
 
 // An accessible object as AT-SPI names one: the bus name of its program and its path.
 struct ObjectReference {
@@ -31,8 +22,6 @@ ObjectReference referenceTo(QAccessibleInterface *accessible);
 QString pathOf(QAccessibleInterface *accessible);
 void registerTypes();
 
-QDBusArgument &operator<<(QDBusArgument &argument, const TextRange &range);
-const QDBusArgument &operator>>(const QDBusArgument &argument, TextRange &range);
 QDBusArgument &operator<<(QDBusArgument &argument, const ObjectReference &reference);
 const QDBusArgument &operator>>(const QDBusArgument &argument, ObjectReference &reference);
 
@@ -44,5 +33,4 @@ inline constexpr QLatin1StringView bridgeConnection("a11y");
 
 } // namespace BusReplies
 
-Q_DECLARE_METATYPE(BusReplies::TextRange)
 Q_DECLARE_METATYPE(BusReplies::ObjectReference)

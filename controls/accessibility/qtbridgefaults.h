@@ -20,13 +20,20 @@ constexpr bool leavesIdUnanswered = true;
 
 // Qt 6.4 to 6.8: the bridge turns offsets, indexes and coordinates into work without bounds: the
 // extents of a range one rectangle for each offset asked, a text to insert first stretched to
-// the length asked, a table's missing cell followed, an index outside the children printed as a
-// warning. The guard lets through only values within what the object holds.
+// the length asked, an index outside the children printed as a warning. The guard lets through only
+// values within what the object holds.
 constexpr bool trustsEveryValue = true;
 
-// Before Qt 6.5: asked for the bounded ranges of a text, the bridge answers with a type it never
-// registered, so no answer leaves. The guard answers as Qt does from 6.5 on: no ranges.
-constexpr bool leavesBoundedRangesUnanswered = QT_VERSION < QT_VERSION_CHECK(6, 5, 0);
+// Qt 6.4 to 6.8: asked for the bounded ranges of a text, the bridge answers with a type it never
+// registered (QList<QSpiTextRange>), so no answer leaves. The guard says at once that they are not
+// offered.
+constexpr bool leavesBoundedRangesUnanswered = true;
+
+// Qt 6.4, gone by 6.8: asked for a table's cell that does not exist (the speed list's row 99),
+// the bridge follows the missing cell and the program ends. The guard refuses such a cell on
+// every Qt, as it refuses every index outside what an object holds, which newer Qt's views
+// answer with a warning printed.
+constexpr bool followsMissingCells = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
 // Before Qt 6.5: the bridge offers no choice among an item view's items (AT-SPI's Selection).
 // The guard offers it, through ItemViewSelection, as the view's interface does from 6.5 on.

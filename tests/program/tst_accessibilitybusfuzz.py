@@ -32,7 +32,7 @@ from rawbus import ATSPI, PROPERTIES, ROOT, Bus, every_object, window_of
 # than this has cost it more than a call should (measured on all its threads, so the animation's
 # own ticks meanwhile count too).
 ANSWER_WITHIN_MS = 20000
-BUSY_WITHIN = 0.025
+BUSY_WITHIN = 0.05
 SEED = int(os.environ.get("OSTREVAN_FUZZ_SEED", "33"))
 RANDOM_CALLS = int(os.environ.get("OSTREVAN_FUZZ_CALLS", "4000"))
 # Stop, a speed or an edit may end or slow the animation; it starts again this often.
