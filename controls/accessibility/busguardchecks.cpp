@@ -323,9 +323,17 @@ std::optional<QDBusMessage> text(GuardedCall &call)
     if (member == u"GetRangeExtents")
         return firstOf([&] { return unlessRange(call, call.integer(0), call.integer(1), true); },
             [&] { return unlessKind(call, 2, lastCoordinateType); });
-    if (member == u"ScrollSubstringTo")
-        return firstOf([&] { return unlessRange(call, call.integer(0), call.integer(1), false); },
-            [&] { return unlessKind(call, 2, lastScrollType); });
+    if (member == u"ScrollSubstringTo") {
+        if (std::optional<QDBusMessage> refused
+            = firstOf([&] { return unlessRange(call, call.integer(0), call.integer(1), false); },
+                [&] { return unlessKind(call, 2, lastScrollType); }))
+            return refused;
+        // As the bridge scrolls, without its note printed for each call.
+        if constexpr (QtBridgeFaults::printsOnScrollingToText) {
+            call.accessible->textInterface()->scrollToSubstring(call.integer(0), call.integer(1));
+            return call.message.createReply(true);
+        }
+    }
     if (member == u"ScrollSubstringToPoint")
         return firstOf([&] { return unlessRange(call, call.integer(0), call.integer(1), false); },
             [&] { return unlessKind(call, 2, lastCoordinateType); },

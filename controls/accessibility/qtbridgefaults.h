@@ -29,6 +29,10 @@ constexpr bool trustsEveryValue = true;
 // offered.
 constexpr bool leavesBoundedRangesUnanswered = true;
 
+// Qt 6.8, not 6.4: asked to scroll to a part of a text, the bridge prints that it does not take
+// the kind of scroll into account, for each call. The guard scrolls as the bridge does, silently.
+constexpr bool printsOnScrollingToText = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+
 // Qt 6.4, gone by 6.8: asked for a table's cell that does not exist (the speed list's row 99),
 // the bridge follows the missing cell and the program ends. The guard refuses such a cell on
 // every Qt, as it refuses every index outside what an object holds, which newer Qt's views

@@ -29,16 +29,16 @@ def left(bus, *call):
         return True
 
 
-def table_call_on_an_item(bus, objects):
+def table_call_on_an_item(bus, objects, said):
     item = next(accessible for accessible in objects if accessible.role == "list item")
     return left(bus, item.path, ATSPI + "Table", "GetAccessibleAt", "ii", (0, 0))
 
 
-def id_set_without_its_value(bus, objects):
+def id_set_without_its_value(bus, objects, said):
     return left(bus, ROOT, ATSPI + "Application", "SetId")
 
 
-def missing_cell_followed(bus, objects):
+def missing_cell_followed(bus, objects, said):
     table = next(accessible for accessible in objects if accessible.role == "list")
     calls = [("GetAccessibleAt", "ii"), ("GetIndexAt", "ii"), ("GetRowExtentAt", "ii"),
              ("GetColumnExtentAt", "ii"), ("IsSelected", "ii"), ("GetRowHeader", "i"),
@@ -49,37 +49,47 @@ def missing_cell_followed(bus, objects):
     return False
 
 
-def id_set_unanswered(bus, objects):
+def id_set_unanswered(bus, objects, said):
     return left(bus, ROOT, PROPERTIES, "Set", "ssv",
                 (ATSPI + "Application", "Id", bus.GLib.Variant("i", 7)))
 
 
-def bounded_ranges_unanswered(bus, objects):
+def bounded_ranges_unanswered(bus, objects, said):
     box = next(accessible for accessible in objects if "Text" in accessible.interfaces)
     return left(bus, box.path, ATSPI + "Text", "GetBoundedRanges", "iiiiuuu",
                 (0, 0, 10, 10, 0, 0, 0))
 
 
-def no_choice_among_items(bus, objects):
+def prints_on_scrolling_to_text(bus, objects, said):
+    box = next(accessible for accessible in objects if "Text" in accessible.interfaces)
+    before = said()
+    bus.call(box.path, ATSPI + "Text", "ScrollSubstringTo", "iiu", (0, 1, 0))
+    bus.call(box.path, ATSPI + "Accessible", "GetRoleName")
+    return said() != before
+
+
+def no_choice_among_items(bus, objects, said):
     return not any(accessible.role == "list" and "Selection" in accessible.interfaces
                    for accessible in objects)
 
 
-# Each fault by the name the guard gives it, with how it shows and the first Qt without it
-# (None: every Qt so far has it).
+# Each fault by the name the guard gives it, with how it shows, the first Qt without it (None:
+# every Qt so far has it) and the first Qt with it.
 FAULTS = [
     ("trustsEveryCall", "a table's call on a list item ends the program",
-     table_call_on_an_item, None),
+     table_call_on_an_item, None, None),
     ("trustsEveryCall", "setting the application's Id without a value ends the program",
-     id_set_without_its_value, None),
+     id_set_without_its_value, None, None),
     ("followsMissingCells", "a table's missing cell asked for ends the program",
-     missing_cell_followed, (6, 8)),
+     missing_cell_followed, (6, 8), None),
     ("leavesIdUnanswered", "setting the application's Id is never answered",
-     id_set_unanswered, None),
+     id_set_unanswered, None, None),
     ("leavesBoundedRangesUnanswered", "a text's bounded ranges are never answered",
-     bounded_ranges_unanswered, None),
+     bounded_ranges_unanswered, None, None),
     ("offersNoChoiceAmongItems", "a list offers no choice among its items",
-     no_choice_among_items, (6, 5)),
+     no_choice_among_items, (6, 5), None),
+    ("printsOnScrollingToText", "scrolling to a part of a text prints a note",
+     prints_on_scrolling_to_text, None, (6, 8)),
 ]
 
 
@@ -108,17 +118,18 @@ def meet(program, shows, Gio, GLib):
             time.sleep(0.05)
         version = tuple(int(part) for part in
                         bus.get(ROOT, "Application", "Version").split(".")[:2])
-        return shows(bus, every_object(bus, frame)), version
+        return shows(bus, every_object(bus, frame), running.said), version
 
 
 def inside(program):
     from gi.repository import Gio, GLib
 
     failed = []
-    for name, how, shows, fixed_in in FAULTS:
+    for name, how, shows, fixed_in, since in FAULTS:
         try:
             found, version = meet(program, shows, Gio, GLib)
-            expected = fixed_in is None or version < fixed_in
+            expected = (fixed_in is None or version < fixed_in) and (since is None
+                                                                     or version >= since)
             qt = ".".join(map(str, version))
             if expected:
                 check(found, f"Qt {qt} no longer has it: the guard's workaround for {name} can go, "
