@@ -10,7 +10,6 @@
 #include "facestyle.h"
 #include "fixedcontent.h"
 #include "fixedpopups.h"
-#include "focuseditemreport.h"
 #include "inputbox.h"
 #include "ostrevanicon.h"
 #include "outputbox.h"
@@ -145,7 +144,6 @@ void Ostrevan::createControls()
         item->setData(Qt::AccessibleTextRole, FC::speedItemSpoken.toString().arg(speed));
     }
     list1->setCurrentRow(-1);
-    new FocusedItemReport(list1);
 
     for (std::size_t i = 0; i < text1.size(); ++i) {
         const FC::TextAreaContent &content = FC::textAreas[i];

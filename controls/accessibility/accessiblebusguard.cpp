@@ -1,223 +1,177 @@
 #include "accessiblebusguard.h"
 
+#include "atspicalls.h"
+#include "busguardchecks.h"
+#include "busreplies.h"
 #include "holdslayout.h"
 #include "itemviewselection.h"
+#include "qtbridgefaults.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleInterface>
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QWidget>
 
 #include <algorithm>
-#include <cmath>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
+using BusReplies::accessiblePath;
+using BusReplies::bridgeConnection;
 
 namespace {
 
-// Where Qt's bridge puts the window's accessible objects, each at its own path below, and the
-// name it gives its connection to the accessibility bus.
-const QString accessiblePath = u"/org/a11y/atspi/accessible"_s;
-const QString bridgeConnection = u"a11y"_s;
 constexpr QLatin1StringView atspi("org.a11y.atspi.");
 constexpr QLatin1StringView properties("org.freedesktop.DBus.Properties");
+constexpr QLatin1StringView introspectable("org.freedesktop.DBus.Introspectable");
+const QString selectionInterface = u"org.a11y.atspi.Selection"_s;
+const QString accessibleInterface = u"org.a11y.atspi.Accessible"_s;
+const QString actionInterface = u"org.a11y.atspi.Action"_s;
 
-struct Call {
+using Check = std::optional<QDBusMessage> (*)(GuardedCall &);
+struct InterfaceCheck {
     const char *interface; // after "org.a11y.atspi."
-    const char *member;
-    const char *signature;
+    Check check;
 };
 
-// Every call whose arguments the bridge reads, with the arguments it reads.
-constexpr Call expectedCalls[] = {
-    { "Accessible", "GetChildAtIndex", "i" },
-    { "Action", "DoAction", "i" },
-    { "Action", "GetName", "i" },
-    { "Action", "GetDescription", "i" },
-    { "Action", "GetKeyBinding", "i" },
-    { "Application", "GetLocale", "u" },
-    { "Component", "Contains", "iiu" },
-    { "Component", "GetAccessibleAtPoint", "iiu" },
-    { "Component", "GetExtents", "u" },
-    { "Component", "GetPosition", "u" },
-    { "Component", "SetExtents", "iiiiu" },
-    { "Component", "SetPosition", "iiu" },
-    { "Component", "SetSize", "ii" },
-    { "Component", "ScrollTo", "u" },
-    { "Component", "ScrollToPoint", "uii" },
-    { "Text", "AddSelection", "ii" },
-    { "Text", "GetAttributeRun", "ib" },
-    { "Text", "GetAttributeValue", "is" },
-    { "Text", "GetAttributes", "i" },
-    { "Text", "GetBoundedRanges", "iiiiuuu" },
-    { "Text", "GetCharacterAtOffset", "i" },
-    { "Text", "GetCharacterExtents", "iu" },
-    { "Text", "GetOffsetAtPoint", "iiu" },
-    { "Text", "GetRangeExtents", "iiu" },
-    { "Text", "GetSelection", "i" },
-    { "Text", "GetStringAtOffset", "iu" },
-    { "Text", "GetText", "ii" },
-    { "Text", "GetTextAfterOffset", "iu" },
-    { "Text", "GetTextAtOffset", "iu" },
-    { "Text", "GetTextBeforeOffset", "iu" },
-    { "Text", "RemoveSelection", "i" },
-    { "Text", "ScrollSubstringTo", "iiu" },
-    { "Text", "ScrollSubstringToPoint", "iiuii" },
-    { "Text", "SetCaretOffset", "i" },
-    { "Text", "SetSelection", "iii" },
-    { "EditableText", "CopyText", "ii" },
-    { "EditableText", "CutText", "ii" },
-    { "EditableText", "DeleteText", "ii" },
-    { "EditableText", "InsertText", "isi" },
-    { "EditableText", "PasteText", "i" },
-    { "EditableText", "SetTextContents", "s" },
-    { "Selection", "DeselectChild", "i" },
-    { "Selection", "DeselectSelectedChild", "i" },
-    { "Selection", "GetSelectedChild", "i" },
-    { "Selection", "IsChildSelected", "i" },
-    { "Selection", "SelectChild", "i" },
-    { "Table", "AddColumnSelection", "i" },
-    { "Table", "AddRowSelection", "i" },
-    { "Table", "GetAccessibleAt", "ii" },
-    { "Table", "GetColumnAtIndex", "i" },
-    { "Table", "GetColumnDescription", "i" },
-    { "Table", "GetColumnExtentAt", "ii" },
-    { "Table", "GetColumnHeader", "i" },
-    { "Table", "GetIndexAt", "ii" },
-    { "Table", "GetRowAtIndex", "i" },
-    { "Table", "GetRowColumnExtentsAtIndex", "i" },
-    { "Table", "GetRowDescription", "i" },
-    { "Table", "GetRowExtentAt", "ii" },
-    { "Table", "GetRowHeader", "i" },
-    { "Table", "IsColumnSelected", "i" },
-    { "Table", "IsRowSelected", "i" },
-    { "Table", "IsSelected", "ii" },
-    { "Table", "RemoveColumnSelection", "i" },
-    { "Table", "RemoveRowSelection", "i" },
+// The interfaces whose calls carry values, each with its check; the others' pass as they are.
+constexpr InterfaceCheck interfaceChecks[] = {
+    { "Accessible", &BusGuardChecks::accessible },
+    { "Action", &BusGuardChecks::action },
+    { "Application", &BusGuardChecks::application },
+    { "Component", &BusGuardChecks::component },
+    { "EditableText", &BusGuardChecks::editableText },
+    { "Selection", &BusGuardChecks::selection },
+    { "Table", &BusGuardChecks::table },
+    { "Text", &BusGuardChecks::text },
+    { "Value", &BusGuardChecks::value },
 };
 
-const Call *expectedCall(QStringView interface, QStringView member)
+Check checkFor(QStringView interface)
 {
-    if (!interface.startsWith(atspi))
-        return nullptr;
-    interface = interface.sliced(atspi.size());
-    const auto found
-        = std::find_if(std::begin(expectedCalls), std::end(expectedCalls), [&](const Call &call) {
-              return interface == QLatin1StringView(call.interface)
-                  && member == QLatin1StringView(call.member);
-          });
-    return found == std::end(expectedCalls) ? nullptr : found;
+    const auto found = std::find_if(
+        std::begin(interfaceChecks), std::end(interfaceChecks), [&](const InterfaceCheck &entry) {
+            return interface == QLatin1StringView(entry.interface);
+        });
+    return found == std::end(interfaceChecks) ? nullptr : found->check;
 }
 
-QAccessibleInterface *accessibleAt(const QString &path)
+// Whether the object is one the program shows: reachable from the application through the
+// children of each, or from a window the application does not count among its children (a
+// context menu). Qt's cache holds others under ids of their own: an interface that another wraps
+// (WrappedAccessible), which would answer without the wrapper's corrections, and the parts of a
+// scroll area that its view does not count among its children.
+bool isShown(QAccessibleInterface *accessible)
 {
+    QAccessibleInterface *application
+        = QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+    for (int depth = 0; accessible && depth < 64; ++depth) {
+        if (accessible == application)
+            return true;
+        const auto *widget = qobject_cast<const QWidget *>(accessible->object());
+        if (widget && widget->isWindow() && widget->isVisible())
+            return QAccessible::queryAccessibleInterface(accessible->object()) == accessible;
+        QAccessibleInterface *parent = accessible->parent();
+        const int count = parent ? parent->childCount() : 0;
+        int index = 0;
+        while (index < count && parent->child(index) != accessible)
+            ++index;
+        if (index == count)
+            return false;
+        accessible = parent;
+    }
+    return false;
+}
+
+QAccessibleInterface *shownAt(const QString &path)
+{
+    if (path == BusReplies::rootPath)
+        return QAccessible::queryAccessibleInterface(QCoreApplication::instance());
     if (!path.startsWith(accessiblePath + u'/'))
         return nullptr;
+    const QString id = path.sliced(accessiblePath.size() + 1);
     bool number = false;
-    const QAccessible::Id id = path.sliced(accessiblePath.size() + 1).toUInt(&number);
-    QAccessibleInterface *accessible = number ? QAccessible::accessibleInterface(id) : nullptr;
-    return accessible && accessible->isValid() ? accessible : nullptr;
-}
-
-QDBusMessage refusal(const QDBusMessage &message, const QString &why)
-{
-    return message.createErrorReply(QDBusError::InvalidArgs, why);
-}
-
-// A range of text as AT-SPI's bounded ranges give it.
-struct TextRange {
-    int start = 0;
-    int end = 0;
-    QString text;
-    QDBusVariant data { QVariant(0) };
-};
-
-QDBusArgument &operator<<(QDBusArgument &argument, const TextRange &range)
-{
-    argument.beginStructure();
-    argument << range.start << range.end << range.text << range.data;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, TextRange &range)
-{
-    argument.beginStructure();
-    argument >> range.start >> range.end >> range.text >> range.data;
-    argument.endStructure();
-    return argument;
-}
-
-// An accessible object as AT-SPI names one: the bus name of its program and its path.
-struct ObjectReference {
-    QString service;
-    QDBusObjectPath path;
-};
-
-QDBusArgument &operator<<(QDBusArgument &argument, const ObjectReference &reference)
-{
-    argument.beginStructure();
-    argument << reference.service << reference.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, ObjectReference &reference)
-{
-    argument.beginStructure();
-    argument >> reference.service >> reference.path;
-    argument.endStructure();
-    return argument;
-}
-
-ItemViewSelection choiceOf(QAccessibleInterface *accessible)
-{
-    return { qobject_cast<QAbstractItemView *>(accessible->object()), accessible };
+    const QAccessible::Id found = id.toUInt(&number);
+    if (!number || QString::number(found) != id)
+        return nullptr;
+    QAccessibleInterface *accessible = QAccessible::accessibleInterface(found);
+    return accessible && accessible->isValid() && isShown(accessible) ? accessible : nullptr;
 }
 
 bool offersChoice(QAccessibleInterface *accessible)
 {
-    return accessible && choiceOf(accessible).isOffered();
+    return accessible
+        && ItemViewSelection(qobject_cast<QAbstractItemView *>(accessible->object()), accessible)
+               .isOffered();
 }
 
-// Where Qt's bridge names an object, with the null object for none.
-ObjectReference referenceTo(QAccessibleInterface *accessible)
+// The D-Bus signature of a property's new value.
+QString signatureOf(const QVariant &value)
 {
-    const QString path = accessible && accessible->isValid()
-        ? accessiblePath + u'/' + QString::number(QAccessible::uniqueId(accessible))
-        : u"/org/a11y/atspi/null"_s;
-    return { QDBusConnection(bridgeConnection).baseService(), QDBusObjectPath(path) };
+    const QVariant inner = qvariant_cast<QDBusVariant>(value).variant();
+    if (inner.metaType() == QMetaType::fromType<QDBusArgument>())
+        return qvariant_cast<QDBusArgument>(inner).currentSignature();
+    const char *signature = QDBusMetaType::typeToSignature(inner.metaType());
+    return signature ? QString::fromLatin1(signature) : QString();
 }
 
-// The answer to a call on the choice among the view's items with an index outside the items it
-// counts (children, or chosen items), which Qt's views and bridge answer with a warning printed
-// for each; none for any other call.
-std::optional<QDBusMessage> choiceOutside(const QDBusMessage &message, QAccessibleInterface *view,
-    QStringView member, const QList<QVariant> &arguments)
+// A call on the properties interface made the call of one property: Get and Set only, each with
+// its own signature.
+std::optional<QDBusMessage> unlessOneProperty(GuardedCall &call, QString &interface)
 {
-    if (message.interface() == properties || arguments.isEmpty())
-        return std::nullopt;
-    const int index = arguments.constFirst().toInt();
-    if (member == u"SelectChild" || member == u"DeselectChild" || member == u"IsChildSelected") {
-        if (index < 0 || index >= view->childCount())
-            return message.createReply(false);
-    } else if (member == u"GetSelectedChild" || member == u"DeselectSelectedChild") {
-        if (index < 0 || index >= choiceOf(view).selectedItemCount()) {
-            if (member == u"DeselectSelectedChild")
-                return message.createReply(false);
-            return message.createReply(QVariant::fromValue(referenceTo(nullptr)));
-        }
-    }
+    const QDBusMessage &message = call.message;
+    const QString &member = call.member;
+    const QLatin1StringView takes = member == u"Get" ? "ss"_L1
+        : member == u"Set"                           ? "ssv"_L1
+        : member == u"GetAll"                        ? "s"_L1
+                                                     : QLatin1StringView();
+    if (takes.isNull())
+        return message.createErrorReply(
+            QDBusError::UnknownMethod, u"The properties have no %1"_s.arg(member));
+    if (message.signature() != takes)
+        return message.createErrorReply(
+            QDBusError::InvalidArgs, u"%1 takes (%2)"_s.arg(member, takes));
+    if (member == u"GetAll")
+        return message.createErrorReply(
+            QDBusError::NotSupported, u"Each property is read by its name, with Get"_s);
+    const QList<QVariant> arguments = message.arguments();
+    interface = arguments.at(0).toString();
+    call.member = arguments.at(1).toString();
+    call.isProperty = true;
+    if (arguments.size() == 3)
+        call.arguments = { arguments.at(2) };
     return std::nullopt;
 }
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-
-const QString selectionInterface = u"org.a11y.atspi.Selection"_s;
+// Refuses a call that AT-SPI does not define for the interface, or not with its signature: a
+// property of another name, one set that a client may not set or to a value of another type.
+std::optional<QDBusMessage> unlessDefined(
+    const GuardedCall &call, const QString &interface, QStringView kind)
+{
+    const QDBusMessage &message = call.message;
+    const AtspiCall *defined = call.isProperty ? AtspiCalls::property(kind, call.member)
+                                               : AtspiCalls::method(kind, call.member);
+    if (!defined)
+        return message.createErrorReply(
+            call.isProperty ? QDBusError::UnknownProperty : QDBusError::UnknownMethod,
+            u"%1 has no %2"_s.arg(interface, call.member));
+    if (call.isSet() && defined->kind != AtspiCall::ReadWriteProperty)
+        return message.createErrorReply(
+            QDBusError::PropertyReadOnly, u"%1 is read only"_s.arg(call.member));
+    const QString signature = call.isProperty
+        ? (call.isSet() ? signatureOf(call.arguments.at(0))
+                        : QString::fromLatin1(defined->signature))
+        : message.signature();
+    if (signature != QLatin1StringView(defined->signature))
+        return message.createErrorReply(QDBusError::InvalidArgs,
+            u"%1 takes (%2)"_s.arg(call.member, QLatin1StringView(defined->signature)));
+    return std::nullopt;
+}
 
 constexpr QLatin1StringView selectionIntrospection(
     "  <interface name=\"org.a11y.atspi.Selection\">\n"
@@ -250,60 +204,11 @@ constexpr QLatin1StringView selectionIntrospection(
     "    </method>\n"
     "  </interface>\n");
 
-// The item at an index of a list, none for an index outside it.
-QAccessibleInterface *itemAt(const QList<QAccessibleInterface *> &items, int index)
-{
-    return index >= 0 && index < items.size() ? items.at(index) : nullptr;
-}
-
-// The answer to a call on the choice among the view's items, or for its one property. Indexes
-// come as the caller sends them: the view is asked only of those it has.
-QDBusMessage choiceReply(const QDBusMessage &message, QAccessibleInterface *view,
-    QStringView member, const QList<QVariant> &arguments)
-{
-    ItemViewSelection choice = choiceOf(view);
-    if (message.interface() == properties) {
-        if (member != u"GetNSelectedChildren")
-            return refusal(
-                message, u"The choice among items has one property, NSelectedChildren, to read"_s);
-        return message.createReply(QVariant::fromValue(QDBusVariant(choice.selectedItemCount())));
-    }
-    if (member == u"SelectAll")
-        return message.createReply(choice.selectAll());
-    if (member == u"ClearSelection")
-        return message.createReply(choice.clear());
-    const int index = arguments.isEmpty() ? -1 : arguments.constFirst().toInt();
-    if (member == u"GetSelectedChild")
-        return message.createReply(
-            QVariant::fromValue(referenceTo(itemAt(choice.selectedItems(), index))));
-    if (member == u"DeselectSelectedChild") {
-        QAccessibleInterface *item = itemAt(choice.selectedItems(), index);
-        return message.createReply(item && choice.unselect(item));
-    }
-    QAccessibleInterface *child
-        = index >= 0 && index < view->childCount() ? view->child(index) : nullptr;
-    if (member == u"SelectChild")
-        return message.createReply(child && choice.select(child));
-    if (member == u"DeselectChild")
-        return message.createReply(child && choice.unselect(child));
-    if (member == u"IsChildSelected")
-        return message.createReply(child && choice.isSelected(child));
-    return message.createErrorReply(
-        QDBusError::UnknownMethod, u"The choice among items has no %1"_s.arg(member));
-}
-
-#endif
-
 } // namespace
-
-Q_DECLARE_METATYPE(TextRange)
-Q_DECLARE_METATYPE(ObjectReference)
 
 AccessibleBusGuard::AccessibleBusGuard(QObject *parent) : QDBusVirtualObject(parent)
 {
-    qDBusRegisterMetaType<TextRange>();
-    qDBusRegisterMetaType<QList<TextRange>>();
-    qDBusRegisterMetaType<ObjectReference>();
+    BusReplies::registerTypes();
     QAccessible::installActivationObserver(this);
     if (QAccessible::isActive())
         accessibilityActiveChanged(true);
@@ -349,11 +254,11 @@ bool AccessibleBusGuard::isInFront() const
 
 QString AccessibleBusGuard::introspect(const QString &path) const
 {
-    QString interfaces = bridge ? bridge->introspect(path) : QString();
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-    if (!interfaces.isEmpty() && offersChoice(accessibleAt(path)))
+    QAccessibleInterface *accessible = shownAt(path);
+    QString interfaces = bridge && accessible ? bridge->introspect(path) : QString();
+    if (QtBridgeFaults::offersNoChoiceAmongItems && !interfaces.isEmpty()
+        && offersChoice(accessible))
         interfaces += selectionIntrospection;
-#endif
     return interfaces;
 }
 
@@ -362,190 +267,95 @@ bool AccessibleBusGuard::handleMessage(
 {
     if (!bridge)
         return false;
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     if (askingBridge)
         return bridge->handleMessage(message, connection);
-    if (message.member() == u"GetInterfaces"
-        && message.interface() == u"org.a11y.atspi.Accessible") {
-        if (const std::optional<QDBusMessage> reply = interfacesWithChoice(message, connection)) {
-            connection.send(*reply);
-            return true;
-        }
-    }
-#endif
-    QList<QVariant> arguments = message.arguments();
-    bool narrowed = false;
-    if (const std::optional<QDBusMessage> reply = ownReply(message, arguments, narrowed)) {
+    // Qt's D-Bus answers it from introspect().
+    if (message.interface() == introspectable && message.member() == u"Introspect"
+        && message.signature().isEmpty())
+        return false;
+    if (const std::optional<QDBusMessage> reply = ownReply(message, connection)) {
         connection.send(*reply);
         return true;
     }
-    // The bridge replies to the message it is given, with the arguments it finds in it.
-    QDBusMessage within = message;
-    if (narrowed)
-        within.setArguments(arguments);
     HoldsLayout *held = nullptr;
     if (message.member() == u"GetRangeExtents") {
-        QAccessibleInterface *accessible = accessibleAt(message.path());
-        if (accessible && accessible->textInterface())
-            held = dynamic_cast<HoldsLayout *>(accessible->textInterface());
+        if (QAccessibleTextInterface *text = shownAt(message.path())->textInterface())
+            held = dynamic_cast<HoldsLayout *>(text);
     }
     if (held)
         held->holdLayout(true);
-    const bool answered = bridge->handleMessage(within, connection);
+    const bool answered = bridge->handleMessage(message, connection);
     if (held)
         held->holdLayout(false);
+    if (QtBridgeFaults::leavesIdUnanswered && message.interface() == properties
+        && message.member() == u"Set" && message.arguments().at(1) == u"Id"_s)
+        connection.send(message.createReply());
     return answered;
 }
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-// The bridge sends its answers itself; asked from within the program, over the connection's own
-// loop, it hands its answer back here.
-std::optional<QDBusMessage> AccessibleBusGuard::interfacesWithChoice(
+std::optional<QDBusMessage> AccessibleBusGuard::ownReply(
     const QDBusMessage &message, const QDBusConnection &connection)
 {
-    if (!offersChoice(accessibleAt(message.path())))
-        return std::nullopt;
-    askingBridge = true;
-    const QDBusMessage named = connection.call(QDBusMessage::createMethodCall(
-        connection.baseService(), message.path(), message.interface(), message.member()));
-    askingBridge = false;
-    if (named.type() != QDBusMessage::ReplyMessage || named.arguments().size() != 1
-        || !named.arguments().constFirst().canConvert<QStringList>())
-        return std::nullopt;
-    QStringList interfaces = named.arguments().constFirst().toStringList();
-    if (!interfaces.contains(selectionInterface))
-        interfaces.append(selectionInterface);
-    return message.createReply(interfaces);
-}
-#endif
-
-std::optional<QDBusMessage> AccessibleBusGuard::ownReply(
-    const QDBusMessage &message, QList<QVariant> &arguments, bool &narrowed) const
-{
+    QAccessibleInterface *accessible = shownAt(message.path());
+    if (!accessible)
+        return message.createErrorReply(
+            QDBusError::UnknownObject, u"The window shows no object at %1"_s.arg(message.path()));
+    GuardedCall call(message, accessible);
     QString interface = message.interface();
-    QString member = message.member();
-    const QString signature = message.signature();
-    // The bridge takes a property's interface and name from the first two arguments of any
-    // call on the properties interface.
     if (interface == properties) {
-        if (!(member == u"Get" && signature == u"ss") && !(member == u"Set" && signature == u"ssv"))
-            return refusal(message, u"Only Get (ss) and Set (ssv) are offered"_s);
-        interface = arguments.at(0).toString();
-        member += arguments.at(1).toString();
-    } else if (const Call *call = expectedCall(interface, member)) {
-        if (signature != QLatin1StringView(call->signature))
-            return refusal(
-                message, u"%1 takes (%2)"_s.arg(member, QLatin1StringView(call->signature)));
+        if (std::optional<QDBusMessage> refused = unlessOneProperty(call, interface))
+            return refused;
+    } else {
+        call.arguments = message.arguments();
     }
+    const QStringView kind
+        = interface.startsWith(atspi) ? QStringView(interface).sliced(atspi.size()) : QStringView();
+    if (!AtspiCalls::isInterface(kind)
+        || (kind != u"Accessible" && !offeredInterfaces(message, connection).contains(interface)))
+        return message.createErrorReply(QDBusError::UnknownInterface,
+            u"The object at %1 offers no %2"_s.arg(message.path(), interface));
+    if (std::optional<QDBusMessage> refused = unlessDefined(call, interface, kind))
+        return refused;
 
-    QAccessibleInterface *accessible = accessibleAt(message.path());
-    if (!accessible || !interface.startsWith(atspi))
+    if (kind == u"Accessible" && call.member == u"GetInterfaces"
+        && QtBridgeFaults::offersNoChoiceAmongItems && offersChoice(accessible))
+        return message.createReply(offeredInterfaces(message, connection));
+    if (kind == u"Action")
+        call.actionCount = askBridge(message, properties, u"Get"_s,
+            QList<QVariant> { actionInterface, u"NActions"_s }, connection)
+                               .value_or(0)
+                               .toInt();
+    const Check check = checkFor(kind);
+    return check ? check(call) : std::nullopt;
+}
+
+std::optional<QVariant> AccessibleBusGuard::askBridge(const QDBusMessage &message,
+    const QString &interface, const QString &member, const QList<QVariant> &arguments,
+    const QDBusConnection &connection)
+{
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        connection.baseService(), message.path(), interface, member);
+    question.setArguments(arguments);
+    askingBridge = true;
+    const QDBusMessage answer = connection.call(question, QDBus::Block);
+    askingBridge = false;
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().size() != 1)
         return std::nullopt;
-    const QStringView kind = QStringView(interface).sliced(atspi.size());
-    const auto narrow = [&arguments, &narrowed](qsizetype index, const QVariant &value) {
-        narrowed = narrowed || arguments.at(index) != value;
-        arguments[index] = value;
-    };
-
-    if (kind == u"Text" && accessible->textInterface()) {
-        if (member == u"GetRangeExtents") {
-            const auto [start, end] = extentsRange(arguments.at(0).toInt(), arguments.at(1).toInt(),
-                accessible->textInterface()->characterCount());
-            narrow(0, start);
-            narrow(1, end);
-        } else if (member == u"GetOffsetAtPoint") {
-            narrow(0, pointCoordinate(arguments.at(0).toInt()));
-            narrow(1, pointCoordinate(arguments.at(1).toInt()));
-        } else if (member == u"GetBoundedRanges") {
-            // What Qt answers from 6.5 on: the bridge finds no ranges.
-            return message.createReply(QVariant::fromValue(QList<TextRange>()));
-        }
-    } else if (kind == u"Component") {
-        if (member == u"Contains" || member == u"GetAccessibleAtPoint") {
-            narrow(0, pointCoordinate(arguments.at(0).toInt()));
-            narrow(1, pointCoordinate(arguments.at(1).toInt()));
-        }
-    } else if (kind == u"EditableText") {
-        if (member == u"InsertText")
-            narrow(2, insertedLength(arguments.at(2).toInt(), arguments.at(1).toString().size()));
-    } else if (kind == u"Value" && member == u"SetCurrentValue") {
-        QAccessibleValueInterface *slider = accessible->valueInterface();
-        if (!slider)
-            return std::nullopt;
-        const std::optional<double> value
-            = valueWithin(qvariant_cast<QDBusVariant>(arguments.at(2)).variant().toDouble(),
-                slider->minimumValue().toDouble(), slider->maximumValue().toDouble());
-        if (!value)
-            return refusal(message, u"The value is not a number within the range"_s);
-        narrow(2, QVariant::fromValue(QDBusVariant(*value)));
-    } else if (kind == u"Table" && accessible->tableInterface()) {
-        // The bridge follows the cell of these without looking whether it exists.
-        const QAccessibleTableInterface *table = accessible->tableInterface();
-        int row = -1;
-        int column = -1;
-        if (member == u"GetAccessibleAt" || member == u"GetIndexAt" || member == u"IsSelected"
-            || member == u"GetRowExtentAt" || member == u"GetColumnExtentAt") {
-            row = arguments.at(0).toInt();
-            column = arguments.at(1).toInt();
-        } else if (member == u"GetRowHeader") {
-            row = arguments.at(0).toInt();
-            column = 0;
-        } else if (member == u"GetColumnHeader") {
-            row = 0;
-            column = arguments.at(0).toInt();
-        } else if (member == u"GetRowColumnExtentsAtIndex") {
-            const int index = arguments.at(0).toInt();
-            const int columns = table->columnCount();
-            if (index >= 0 && columns > 0) {
-                row = index / columns;
-                column = index % columns;
-            }
-        } else {
-            return std::nullopt;
-        }
-        if (row >= 0 && row < table->rowCount() && column >= 0 && column < table->columnCount())
-            return std::nullopt;
-        if (member == u"GetRowColumnExtentsAtIndex")
-            return message.createReply(QList<QVariant> { false, -1, -1, -1, -1, false });
-        return refusal(message, u"No cell at row %1, column %2"_s.arg(row).arg(column));
-    } else if (kind == u"Selection" && offersChoice(accessible)) {
-        if (std::optional<QDBusMessage> outside
-            = choiceOutside(message, accessible, member, arguments))
-            return outside;
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-        return choiceReply(message, accessible, member, arguments);
-#endif
-    }
-    return std::nullopt;
+    const QVariant value = answer.arguments().constFirst();
+    if (value.canConvert<QDBusVariant>())
+        return qvariant_cast<QDBusVariant>(value).variant();
+    return value;
 }
 
-std::pair<int, int> AccessibleBusGuard::extentsRange(int start, int end, int count)
+QStringList AccessibleBusGuard::offeredInterfaces(
+    const QDBusMessage &message, const QDBusConnection &connection)
 {
-    if (end == -1)
-        end = count;
-    // Refused at once by the bridge.
-    if (end <= start)
-        return { start, end };
-    // No offset of the text: no rectangle.
-    if (end < 0 || start > count)
-        return { count + 1, count + 2 };
-    return { std::max(start, -1), std::min(end, count + 1) };
-}
-
-int AccessibleBusGuard::insertedLength(int length, qsizetype available)
-{
-    return static_cast<int>(std::clamp(qsizetype(length), qsizetype(0), available));
-}
-
-int AccessibleBusGuard::pointCoordinate(int coordinate)
-{
-    constexpr int reach = 1 << 30;
-    return std::clamp(coordinate, -reach, reach);
-}
-
-std::optional<double> AccessibleBusGuard::valueWithin(double value, double minimum, double maximum)
-{
-    if (!std::isfinite(value) || !(minimum <= maximum))
-        return std::nullopt;
-    return std::clamp(value, minimum, maximum);
+    QStringList interfaces
+        = askBridge(message, accessibleInterface, u"GetInterfaces"_s, {}, connection)
+              .value_or(QVariant())
+              .toStringList();
+    if (QtBridgeFaults::offersNoChoiceAmongItems && offersChoice(shownAt(message.path()))
+        && !interfaces.contains(selectionInterface))
+        interfaces.append(selectionInterface);
+    return interfaces;
 }

@@ -120,7 +120,9 @@ void AccessibleLineEdit::deleteText(int startOffset, int endOffset)
 
 void AccessibleLineEdit::insertText(int offset, const QString &text)
 {
-    replaceText(offset, offset, text);
+    // Nothing to insert would delete what follows the offset.
+    if (!text.isEmpty())
+        replaceText(offset, offset, text);
 }
 
 void AccessibleLineEdit::replaceText(int startOffset, int endOffset, const QString &text)

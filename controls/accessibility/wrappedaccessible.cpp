@@ -80,14 +80,6 @@ QAccessible::Role WrappedAccessible::role() const
     return role;
 }
 
-QAccessible::State WrappedAccessible::state() const
-{
-    QAccessible::State state = wrapped->state();
-    if (state.readOnly)
-        state.editable = false;
-    return state;
-}
-
 QAccessibleInterface *WrappedAccessible::focusChild() const
 {
     if (const auto *view = qobject_cast<const QAbstractItemView *>(widget.data()))

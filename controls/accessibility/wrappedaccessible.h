@@ -10,10 +10,9 @@ class QWidget;
 // What a screen reader is told about one of the window's controls beyond what its own accessible
 // interface says: a top-level widget is a frame, not a filler; an item view is labelled by the
 // label whose buddy it is, offers to take the focus, and its focused child is its current item;
-// a read-only box is not also editable; and a control is the controller of what the program
-// declares it controls (Accessibility::declareControl), not of whatever receives its signals
-// (Qt reports every receiver of a control's main signal as controlled by it, the whole window
-// for a handler connected there).
+// and a control is the controller of what the program declares it controls
+// (Accessibility::declareControl), not of whatever receives its signals (Qt reports every receiver
+// of a control's main signal as controlled by it, the whole window for a handler connected there).
 //
 // It wraps the interface that Qt, or a factory installed before, made for the control:
 // everything else (texts, actions, text and table interfaces) is the wrapped interface's.
@@ -46,7 +45,7 @@ public:
     QStringList keyBindingsForAction(const QString &actionName) const override;
 
     QAccessible::Role role() const override;
-    QAccessible::State state() const override;
+    QAccessible::State state() const override { return wrapped->state(); }
     QAccessibleInterface *focusChild() const override;
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override;

@@ -287,9 +287,9 @@ def run_inside(script, program, patience, with_home=False):
     finally:
         if home:
             home.cleanup()
-    # What the test skipped, for CTest's log and ./test's list of skips.
+    # What the test skipped, for CTest's log and ./test's list of skips, and what it measured.
     sys.stdout.write("".join(line for line in errors.splitlines(True)
-                             if line.startswith("SKIP   : ")))
+                             if line.startswith(("SKIP   : ", "INFO   : "))))
     if session.returncode != 0:
         sys.stderr.write("".join(own_lines(errors)))
         return 1

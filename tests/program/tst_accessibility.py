@@ -198,21 +198,18 @@ def inside(program):
                           f"{names(related(accessible, pyatspi.RELATION_CONTROLLER_FOR))}")
 
             with steps("enter the speed list"):
-                # Entering the list puts the focus on its current item, where a screen reader looks.
-                focused = []
-                pyatspi.Registry.registerEventListener(
-                    lambda event: event.detail1 and focused.append(event.source),
-                    "object:state-changed:focused")
+                # Entering the list, its current item is the focused one, where a screen reader looks.
                 check(speeds.queryComponent().grabFocus(), "the speed list does not take the focus")
-                wait_for("the focus on an item of the speed list, not the list itself", lambda: speeds.getState().contains(
-                    pyatspi.STATE_FOCUSED) and focused and focused[-1] != speeds)
+                wait_for("the focus on the speed list",
+                         lambda: speeds.getState().contains(pyatspi.STATE_FOCUSED))
                 turn()
-                item = focused[-1]
+                focused = [item for item in speeds if item.getState().contains(pyatspi.STATE_FOCUSED)]
+                check(len(focused) == 1, f"{len(focused)} items of the speed list are focused")
+                item = focused[0]
                 check(item.getRole() == pyatspi.ROLE_LIST_ITEM and item.name == "100 милисекунди",
                       f"the focus went to the {item.getRoleName()} {item.name!r}, not the item 100")
                 check(item.parent == speeds and item.getIndexInParent() == 0 and speeds.childCount == 9,
                       f"the focused item is {item.getIndexInParent() + 1} of {speeds.childCount}")
-                check(item.getState().contains(pyatspi.STATE_FOCUSED), "the item 100 is not focused")
 
             with steps("press Start"):
                 events = TextEvents()

@@ -21,6 +21,7 @@ import sys
 import time
 
 from ownsession import PATIENCE, Failure, Program, Steps, check, main
+from rawbus import ATSPI, PROPERTIES, Bus, every_object, said_by_sanitizers, window_of
 
 # A call that keeps the program busy longer than this has frozen it for its user. What counts
 # is the processor time the program spent, which a busy machine does not stretch; a call that
@@ -35,11 +36,6 @@ RESTART_EVERY = 400
 
 INT_MIN, INT_MAX = -2 ** 31, 2 ** 31 - 1
 UINT_MAX = 2 ** 32 - 1
-ATSPI = "org.a11y.atspi."
-PROPERTIES = "org.freedesktop.DBus.Properties"
-# What the sanitizers say when they find something; the program then ends.
-SANITIZER_REPORTS = ("runtime error:", "AddressSanitizer", "LeakSanitizer",
-                     "UndefinedBehaviorSanitizer", "SUMMARY: ")
 
 # Each method by its interface, with the kinds of its arguments: an offset or index ("o"), a
 # coordinate ("x"), a coordinate type ("c"), a text boundary or clip type ("t"), a string ("s"),
@@ -114,90 +110,6 @@ def offset_edges(length):
 def random_text(rng):
     pieces = ["a", "Я", "ж", " ", "😀", "👍🏽", "🇧🇬", "\u0301", "ש", "ب", "\u200d", "\n", "0"]
     return "".join(rng.choice(pieces) for _ in range(rng.randrange(0, 60)))
-
-
-class Bus:
-    """Raw calls on the accessibility bus to one application, each with its time limit."""
-
-    def __init__(self, Gio, GLib):
-        self.Gio, self.GLib = Gio, GLib
-        session = Gio.bus_get_sync(Gio.BusType.SESSION)
-        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                                    None, GLib.VariantType("(s)"), 0, int(PATIENCE * 1000),
-                                    None).unpack()[0]
-        self.connection = Gio.DBusConnection.new_for_address_sync(
-            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-        self.name = None
-        self.program = None
-        self.calls = 0
-        self.last = None
-        self.slowest = (0.0, None)
-
-    def busy_seconds(self):
-        """The processor time the program has spent so far, all its threads together."""
-        with open(f"/proc/{self.program}/stat", encoding="ascii") as stat:
-            # The fields after the command's name, which is in parentheses.
-            fields = stat.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-    def call(self, path, interface, method, signature="", arguments=(), name=None):
-        """The answer, or the error's D-Bus name for an error answer; fails on no answer in
-        time and on a program gone from the bus."""
-        GLib = self.GLib
-        parameters = GLib.Variant(f"({signature})", tuple(arguments)) if signature else None
-        started = self.busy_seconds() if self.program else 0.0
-        what = f"{interface}.{method}{tuple(arguments)!r} on {path}"
-        self.last = what
-        try:
-            reply = self.connection.call_sync(name or self.name, path, interface, method,
-                                              parameters, None, 0, ANSWER_WITHIN_MS, None)
-            answer = reply.unpack()
-        except GLib.Error as error:
-            remote = self.Gio.DBusError.get_remote_error(error)
-            check(remote, f"{what}: no answer within {ANSWER_WITHIN_MS} ms: {error.message}")
-            check(remote not in ("org.freedesktop.DBus.Error.NoReply",
-                                 "org.freedesktop.DBus.Error.ServiceUnknown"),
-                  f"{what}: the program left the bus without answering: {error.message}")
-            answer = remote
-        busy = self.busy_seconds() - started if self.program else 0.0
-        self.calls += 1
-        if busy > self.slowest[0]:
-            self.slowest = (busy, what)
-        check(busy < BUSY_WITHIN_MS / 1000, f"{what} kept the program busy for {busy:.2f} s")
-        return answer
-
-    def get(self, path, interface, name):
-        answer = self.call(path, PROPERTIES, "Get", "ss", (ATSPI + interface, name))
-        return answer[0] if isinstance(answer, tuple) else None
-
-
-class Accessible:
-    def __init__(self, path, name, role, interfaces):
-        self.path, self.name, self.role = path, name, role
-        self.interfaces = [i[len(ATSPI):] for i in interfaces if i.startswith(ATSPI)]
-
-
-def window_of(bus):
-    """The program's bus name and the path of its window, once it is on the bus."""
-    registry = "org.a11y.atspi.Registry"
-    for name, path in bus.call("/org/a11y/atspi/accessible/root", ATSPI + "Accessible",
-                               "GetChildren", name=registry)[0]:
-        for _, child in bus.call(path, ATSPI + "Accessible", "GetChildren", name=name)[0]:
-            bus.name = name
-            if str(bus.get(child, "Accessible", "Name")).endswith(" Ostrevan"):
-                return child
-    bus.name = None
-    return None
-
-
-def every_object(bus, path):
-    interfaces = bus.call(path, ATSPI + "Accessible", "GetInterfaces")[0]
-    found = [Accessible(path, bus.get(path, "Accessible", "Name"),
-                        bus.call(path, ATSPI + "Accessible", "GetRoleName")[0], interfaces)]
-    for _, child in bus.call(path, ATSPI + "Accessible", "GetChildren")[0]:
-        found.extend(every_object(bus, child))
-    return found
 
 
 def lengths(bus, accessible):
@@ -328,7 +240,7 @@ def inside(program):
         steps = Steps("tst_accessibilityfuzz", seen)
         try:
             with steps("find the window's objects on the bus"):
-                bus = Bus(Gio, GLib)
+                bus = Bus(Gio, GLib, ANSWER_WITHIN_MS, BUSY_WITHIN_MS / 1000)
                 bus.program = app.pid
                 deadline = time.monotonic() + PATIENCE
                 frame = None
@@ -381,8 +293,7 @@ def inside(program):
                 restart()
                 check(isinstance(bus.call(output.path, ATSPI + "Text", "GetText", "ii", (0, -1))[0], str),
                       "the output box no longer reads")
-                report = [line for line in said().splitlines()
-                          if any(mark in line for mark in SANITIZER_REPORTS)]
+                report = said_by_sanitizers(said())
                 check(not report, "a sanitizer report:\n" + "\n".join(report))
             slowest, what = bus.slowest
             print(f"{bus.calls} calls on {len(objects)} objects in {time.monotonic() - started:.1f} s "
