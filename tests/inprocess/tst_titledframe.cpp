@@ -157,7 +157,7 @@ void TestTitledFrame::guardKeepsTheNormalState()
     Ostrevan window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    new NormalStateGuard(window);
+    new NormalStateGuard(window, NormalStateGuard::Leaving::MapAnew);
     for (int time = 0; time < 2; ++time) {
         window.windowHandle()->setWindowStates(configured);
         QTRY_VERIFY(window.isVisible() && window.updatesEnabled()
@@ -168,7 +168,7 @@ void TestTitledFrame::guardKeepsTheNormalState()
     }
 }
 
-// On X11, and here offscreen, the window is shown as it is, with no frame and no guard.
+// On X11, and here offscreen, the window is shown as it is, with no frame, and guarded.
 void TestTitledFrame::elsewhereTheWindowShowsAsItIs()
 {
     Ostrevan window;
@@ -176,7 +176,7 @@ void TestTitledFrame::elsewhereTheWindowShowsAsItIs()
     QCOMPARE(&shown.topLevel(), &window);
     QVERIFY(window.isVisible());
     QVERIFY(window.isWindow());
-    QVERIFY(!window.findChild<NormalStateGuard *>());
+    QVERIFY(window.findChild<NormalStateGuard *>());
     QCOMPARE(window.size(), clientArea);
 }
 
