@@ -11,9 +11,11 @@ namespace {
 
 constexpr Qt::WindowStates sizedByDesktop = Qt::WindowMaximized | Qt::WindowFullScreen;
 
-// One answer to leave a state, one to take the size back, and one more for a desktop that answers
-// the first with a size or state of its own; after that the desktop is let be.
-constexpr int mostAnswers = 3;
+// Leaving a state may take two answers, one for the state and one for the size, and a desktop may
+// answer the first with a size or state of its own: a fourth answer in a row, each asked again
+// within a moment of the last, is one too many.
+constexpr int mostInsisted = 3;
+constexpr qint64 insistingWithinMs = 1000;
 
 } // namespace
 
@@ -57,9 +59,8 @@ void NormalStateGuard::stateChanged(QWindow &handle)
     if (states & Qt::WindowMinimized)
         return;
     if (states & sizedByDesktop) {
-        if (answers >= mostAnswers)
+        if (!mayAnswer())
             return;
-        ++answers;
         if (leaving == Leaving::MapAnew) {
             window.setUpdatesEnabled(false);
             // Normal before the widget hears of it, and so when it shows again.
@@ -78,19 +79,18 @@ void NormalStateGuard::resized(QWindow &handle, QSize size)
 {
     if (handle.windowStates() & (sizedByDesktop | Qt::WindowMinimized))
         return;
-    if (size == fixedSize) {
-        answers = 0;
-        return;
-    }
-    answer();
+    if (size != fixedSize && mayAnswer())
+        QMetaObject::invokeMethod(this, &NormalStateGuard::restoreSize, Qt::QueuedConnection);
 }
 
-void NormalStateGuard::answer()
+bool NormalStateGuard::mayAnswer()
 {
-    if (answers >= mostAnswers)
-        return;
-    ++answers;
-    QMetaObject::invokeMethod(this, &NormalStateGuard::restoreSize, Qt::QueuedConnection);
+    const bool again = sinceAnswer.isValid() && sinceAnswer.elapsed() < insistingWithinMs;
+    insisted = again ? insisted + 1 : 0;
+    if (insisted >= mostInsisted)
+        return false;
+    sinceAnswer.start();
+    return true;
 }
 
 void NormalStateGuard::leaveState()

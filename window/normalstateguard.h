@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSize>
 
@@ -27,6 +28,7 @@ public:
         // fixed size, which weston takes for a protocol error that ends the program.
         MapAnew,
     };
+    Q_ENUM(Leaving)
 
     NormalStateGuard(QWidget &window, Leaving leaving);
 
@@ -36,7 +38,7 @@ protected:
 private:
     void stateChanged(QWindow &handle);
     void resized(QWindow &handle, QSize size);
-    void answer();
+    bool mayAnswer();
     void leaveState();
     void mapAnew();
     void restoreSize();
@@ -46,7 +48,8 @@ private:
     QWidget &window;
     const QSize fixedSize;
     const Leaving leaving;
-    // Answers given since the window was last normal at its size; a desktop that insists is not
-    // fought for ever (a kiosk's full screen, a tiling window manager).
-    int answers = 0;
+    // A desktop that asks again at once after each answer insists (a kiosk's full screen, a
+    // tiling window manager): it is answered a few times, then let be, not fought for ever.
+    QElapsedTimer sinceAnswer;
+    int insisted = 0;
 };
