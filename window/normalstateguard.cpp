@@ -114,9 +114,9 @@ void NormalStateGuard::restoreSize()
 void NormalStateGuard::mapAnew()
 {
     window.hide();
-    // QtWayland 6.8 gives the window the size of the maximized or full-screen configuration
-    // although its minimum and maximum sizes are equal, and keeps that size when the window maps
-    // anew: the window would come back stretched, for good. Its own size is harmless elsewhere.
+    // QtWayland 6.8 gives the window the size of a maximized or full-screen configuration although
+    // its minimum and maximum sizes are equal (6.4 keeps them), and keeps that size when the window
+    // maps anew; resized() would take it back afterwards, but the window maps at its size at once.
     window.resize(fixedSize);
     if (QWindow *handle = window.windowHandle())
         handle->resize(fixedSize);
