@@ -11,11 +11,10 @@ namespace {
 
 constexpr Qt::WindowStates sizedByDesktop = Qt::WindowMaximized | Qt::WindowFullScreen;
 
-// Leaving a state may take two answers, one for the state and one for the size, and a desktop may
-// answer the first with a size or state of its own: a fourth answer in a row, each asked again
-// within a moment of the last, is one too many.
-constexpr int mostInsisted = 3;
-constexpr qint64 insistingWithinMs = 1000;
+// One answer to leave a state, one to take the size back, and one more for a desktop that answers
+// the first with a size or state of its own; after that the desktop is let be, until it gives the
+// window its size itself.
+constexpr int mostAnswers = 3;
 
 } // namespace
 
@@ -59,8 +58,9 @@ void NormalStateGuard::stateChanged(QWindow &handle)
     if (states & Qt::WindowMinimized)
         return;
     if (states & sizedByDesktop) {
-        if (!mayAnswer())
+        if (answers >= mostAnswers)
             return;
+        ++answers;
         if (leaving == Leaving::MapAnew) {
             window.setUpdatesEnabled(false);
             // Normal before the widget hears of it, and so when it shows again.
@@ -79,18 +79,19 @@ void NormalStateGuard::resized(QWindow &handle, QSize size)
 {
     if (handle.windowStates() & (sizedByDesktop | Qt::WindowMinimized))
         return;
-    if (size != fixedSize && mayAnswer())
-        QMetaObject::invokeMethod(this, &NormalStateGuard::restoreSize, Qt::QueuedConnection);
+    if (size == fixedSize) {
+        answers = 0;
+        return;
+    }
+    answer();
 }
 
-bool NormalStateGuard::mayAnswer()
+void NormalStateGuard::answer()
 {
-    const bool again = sinceAnswer.isValid() && sinceAnswer.elapsed() < insistingWithinMs;
-    insisted = again ? insisted + 1 : 0;
-    if (insisted >= mostInsisted)
-        return false;
-    sinceAnswer.start();
-    return true;
+    if (answers >= mostAnswers)
+        return;
+    ++answers;
+    QMetaObject::invokeMethod(this, &NormalStateGuard::restoreSize, Qt::QueuedConnection);
 }
 
 void NormalStateGuard::leaveState()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QSize>
 
@@ -38,7 +37,7 @@ protected:
 private:
     void stateChanged(QWindow &handle);
     void resized(QWindow &handle, QSize size);
-    bool mayAnswer();
+    void answer();
     void leaveState();
     void mapAnew();
     void restoreSize();
@@ -48,8 +47,8 @@ private:
     QWidget &window;
     const QSize fixedSize;
     const Leaving leaving;
-    // A desktop that asks again at once after each answer insists (a kiosk's full screen, a
-    // tiling window manager): it is answered a few times, then let be, not fought for ever.
-    QElapsedTimer sinceAnswer;
-    int insisted = 0;
+    // Answers given since the window was last normal at its size. A desktop that insists answers
+    // each with its own size or state again, never the window's (a kiosk's full screen, a tiling
+    // window manager), and is not fought for ever.
+    int answers = 0;
 };

@@ -202,8 +202,8 @@ void TestTitledFrame::guardUndoesAResize()
 
 namespace {
 
-// A desktop that insists on a size of its own: whenever the window is back at its size, it
-// resizes it again, a good many times.
+// A desktop that insists on a size of its own, as a tiling window manager does: it answers the
+// window's asking for its own size with its size again, and the window never gets its own.
 class InsistingDesktop : public QObject {
 public:
     explicit InsistingDesktop(QWindow &window) : window(window) { window.installEventFilter(this); }
@@ -215,13 +215,14 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize && pushes < mostPushes
-            && static_cast<QResizeEvent *>(event)->size() != insisted) {
-            ++pushes;
-            QMetaObject::invokeMethod(
-                this, [this] { window.resize(insisted); }, Qt::QueuedConnection);
-        }
-        return false;
+        if (event->type() != QEvent::Resize || pushes >= mostPushes
+            || static_cast<QResizeEvent *>(event)->size() == insisted)
+            return false;
+        ++pushes;
+        QMetaObject::invokeMethod(
+            this, [this] { window.resize(insisted); }, Qt::QueuedConnection);
+        // Only the desktop's answer reaches the window.
+        return true;
     }
 
 private:
