@@ -34,9 +34,14 @@ OBJECT = re.compile(r"\w+[@#](\d+)")
 
 
 class Surfaces:
-    """What the program asked of weston and what it committed, followed through the log."""
+    """What the program asked of the compositor and what it committed, followed through the
+    log; whole is a top-level of the size given, which acknowledged a configuration that leaves
+    the size to it or gives it that size; with suggestions_taken_as_such, any size in the
+    configuration acknowledged, which the compositor may only suggest in the normal state."""
 
-    def __init__(self):
+    def __init__(self, size=SURFACE, suggestions_taken_as_such=False):
+        self.size = size
+        self.any_size = suggestions_taken_as_such
         self.configures = 0
         self.toplevel = None  # (xdg_surface, wl_surface) of the newest top-level
         self.surface_of = {}
@@ -94,17 +99,18 @@ class Surfaces:
 
     def whole(self):
         state = self.state()
-        return (state is not None and state["acknowledged"] in ((0, 0), SURFACE)
-                and state["geometry"] == (0, 0, *SURFACE) and state["buffer"] == SURFACE)
+        return (state is not None
+                and (self.any_size or state["acknowledged"] in ((0, 0), self.size))
+                and state["geometry"] == (0, 0, *self.size) and state["buffer"] == self.size)
 
 
 class Log:
     """The program's standard error: the protocol log and anything else it says."""
 
-    def __init__(self, path):
+    def __init__(self, path, surfaces=None):
         self.path = path
         self.offset = 0
-        self.surfaces = Surfaces()
+        self.surfaces = surfaces or Surfaces()
         self.other = []
 
     def update(self):
