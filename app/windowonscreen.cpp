@@ -20,6 +20,6 @@ WindowOnScreen::WindowOnScreen(QWidget &window) : window(window)
     if (wayland && !compositorDrawsTitleBars())
         frame.emplace(window);
     topLevel().show();
-    if (wayland)
-        new NormalStateGuard(topLevel());
+    new NormalStateGuard(topLevel(),
+        wayland ? NormalStateGuard::Leaving::MapAnew : NormalStateGuard::Leaving::AskForNormal);
 }

@@ -8,8 +8,8 @@ class QWidget;
 
 // Shows the window as the window system needs it. On X11, and on a Wayland compositor that draws
 // title bars itself, the window is shown as it is; on one that leaves them to the program, inside
-// a frame with a title bar of its own, since Qt's offers minimize and maximize. On Wayland it is
-// also kept in its normal state (NormalStateGuard).
+// a frame with a title bar of its own, since Qt's offers minimize and maximize. Everywhere it is
+// kept in its normal state and at its size (NormalStateGuard).
 class WindowOnScreen {
 public:
     explicit WindowOnScreen(QWidget &window);

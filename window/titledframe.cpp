@@ -43,5 +43,6 @@ void TitledFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::Dark));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // Around the frame at its size, also while a desktop holds it larger.
+    painter.drawRect(QRect(QPoint(), maximumSize()).adjusted(0, 0, -1, -1));
 }

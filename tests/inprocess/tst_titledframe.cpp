@@ -8,8 +8,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
+#include <QResizeEvent>
 #include <QTest>
 #include <QWindow>
+
+#include <utility>
 
 namespace FC = FixedContent;
 
@@ -37,6 +41,8 @@ private slots:
     void windowOutlivesItsFrame();
     void guardKeepsTheNormalState_data();
     void guardKeepsTheNormalState();
+    void guardUndoesAResize();
+    void heldLargerTheWindowShowsBlackBesideIt();
     void elsewhereTheWindowShowsAsItIs();
 };
 
@@ -142,33 +148,116 @@ void TestTitledFrame::windowOutlivesItsFrame()
 
 void TestTitledFrame::guardKeepsTheNormalState_data()
 {
+    QTest::addColumn<NormalStateGuard::Leaving>("leaving");
     QTest::addColumn<Qt::WindowStates>("configured");
-    QTest::newRow("maximized") << Qt::WindowStates(Qt::WindowMaximized);
-    QTest::newRow("full screen") << Qt::WindowStates(Qt::WindowFullScreen);
-    QTest::newRow("maximized and full screen")
-        << Qt::WindowStates(Qt::WindowMaximized | Qt::WindowFullScreen);
+    const std::pair<const char *, NormalStateGuard::Leaving> ways[] = {
+        { "mapping anew", NormalStateGuard::Leaving::MapAnew },
+        { "asking for the normal state", NormalStateGuard::Leaving::AskForNormal },
+    };
+    const std::pair<const char *, Qt::WindowStates> states[] = {
+        { "maximized", Qt::WindowMaximized },
+        { "full screen", Qt::WindowFullScreen },
+        { "maximized and full screen", Qt::WindowMaximized | Qt::WindowFullScreen },
+    };
+    for (const auto &[way, leaving] : ways)
+        for (const auto &[state, configured] : states)
+            QTest::addRow("%s, left by %s", state, way) << leaving << configured;
 }
 
-// The platform configures the state as a compositor does; the window must end up shown, normal,
-// at its fixed size and painting, and again the next time.
+// The platform configures the state as a compositor or window manager does; the window must end
+// up shown, normal, at its fixed size and painting, and again the next time.
 void TestTitledFrame::guardKeepsTheNormalState()
 {
+    QFETCH(NormalStateGuard::Leaving, leaving);
     QFETCH(Qt::WindowStates, configured);
     Ostrevan window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    new NormalStateGuard(window);
+    new NormalStateGuard(window, leaving);
     for (int time = 0; time < 2; ++time) {
         window.windowHandle()->setWindowStates(configured);
         QTRY_VERIFY(window.isVisible() && window.updatesEnabled()
-            && window.windowHandle()->windowStates() == Qt::WindowNoState);
+            && window.windowHandle()->windowStates() == Qt::WindowNoState
+            && window.size() == clientArea);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowState(), Qt::WindowNoState);
         QCOMPARE(window.size(), clientArea);
+        QCOMPARE(window.windowHandle()->size(), clientArea);
     }
 }
 
-// On X11, and here offscreen, the window is shown as it is, with no frame and no guard.
+// Another program resizes the native window, larger and smaller; it comes back to its size.
+void TestTitledFrame::guardUndoesAResize()
+{
+    Ostrevan window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    new NormalStateGuard(window, NormalStateGuard::Leaving::AskForNormal);
+    for (const QSize asked : { QSize(800, 600), QSize(200, 100), QSize(461, 200) }) {
+        window.windowHandle()->resize(asked);
+        QTRY_COMPARE(window.windowHandle()->size(), clientArea);
+        QTRY_COMPARE(window.size(), clientArea);
+    }
+}
+
+namespace {
+
+// A desktop that insists on a size of its own, as a tiling window manager does: it answers the
+// window's asking for its own size with its size again, and the window never gets its own.
+class InsistingDesktop : public QObject {
+public:
+    explicit InsistingDesktop(QWindow &window) : window(window) { window.installEventFilter(this); }
+
+    int pushes = 0;
+    static constexpr int mostPushes = 20;
+    static constexpr QSize insisted { 800, 600 };
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Resize || pushes >= mostPushes
+            || static_cast<QResizeEvent *>(event)->size() == insisted)
+            return false;
+        ++pushes;
+        QMetaObject::invokeMethod(
+            this, [this] { window.resize(insisted); }, Qt::QueuedConnection);
+        // Only the desktop's answer reaches the window.
+        return true;
+    }
+
+private:
+    QWindow &window;
+};
+
+} // namespace
+
+// The guard answers a desktop that insists a few times and then lets it be; the window, held
+// larger, shows its content at its size in its corner, and black beside it.
+void TestTitledFrame::heldLargerTheWindowShowsBlackBesideIt()
+{
+    Ostrevan window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    new NormalStateGuard(window, NormalStateGuard::Leaving::AskForNormal);
+    InsistingDesktop desktop(*window.windowHandle());
+    window.windowHandle()->resize(InsistingDesktop::insisted);
+    QTRY_COMPARE(window.size(), InsistingDesktop::insisted);
+    // Whatever the two still had to say to each other, said in full.
+    for (int round = 0; round < 2 * InsistingDesktop::mostPushes; ++round)
+        QCoreApplication::processEvents();
+    QCOMPARE(window.size(), InsistingDesktop::insisted);
+    QVERIFY2(desktop.pushes < InsistingDesktop::mostPushes,
+        qPrintable(QStringLiteral("the guard fought the desktop %1 times").arg(desktop.pushes)));
+
+    const QImage seen = window.grab().toImage();
+    const QColor background = FC::toColor(FC::windowBackground);
+    QCOMPARE(seen.pixelColor(clientArea.width() - 2, clientArea.height() - 2), background);
+    for (const QPoint beside : { QPoint(clientArea.width() + 5, 10),
+             QPoint(10, clientArea.height() + 5), QPoint(700, 500) })
+        QCOMPARE(seen.pixelColor(beside), QColor(Qt::black));
+}
+
+// On X11, and here offscreen, the window is shown as it is, with no frame, and guarded.
 void TestTitledFrame::elsewhereTheWindowShowsAsItIs()
 {
     Ostrevan window;
@@ -176,7 +265,7 @@ void TestTitledFrame::elsewhereTheWindowShowsAsItIs()
     QCOMPARE(&shown.topLevel(), &window);
     QVERIFY(window.isVisible());
     QVERIFY(window.isWindow());
-    QVERIFY(!window.findChild<NormalStateGuard *>());
+    QVERIFY(window.findChild<NormalStateGuard *>());
     QCOMPARE(window.size(), clientArea);
 }
 
