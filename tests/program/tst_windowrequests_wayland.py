@@ -25,10 +25,12 @@ PATIENCE = 60.0
 SURFACE = (CLIENT[0] + 2, CLIENT[1] + 31)
 
 # One protocol message of the log: "[time] {queue} -> object@id.message(arguments)" (the queue's
-# name and "#" for "@" since libwayland 1.22).
-MESSAGE = re.compile(r"^\[[\d.]+\] (?:\{[^}]*\} )?( -> )?(\w+)[@#](\d+)\.(\w+)\((.*)\)$")
+# name and "#" for "@" since libwayland 1.22). The time is milliseconds of a microsecond count
+# that wraps every 72 minutes, padded with spaces to seven digits: for a quarter of each turn it
+# starts with spaces.
+MESSAGE = re.compile(r"^\[ *[\d.]+\] (?:\{[^}]*\} )?( -> )?(\w+)[@#](\d+)\.(\w+)\((.*)\)$")
 # Any line of the log, also one about a message that nothing handled.
-LOGGED = re.compile(r"^\[[\d.]+\] ")
+LOGGED = re.compile(r"^\[ *[\d.]+\] ")
 NEW_ID = re.compile(r"new id \w+[@#](\d+)")
 OBJECT = re.compile(r"\w+[@#](\d+)")
 
