@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 
 namespace {
 
@@ -20,18 +21,28 @@ Announcer::Announcer(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 0, 0);
+    label = new QLabel(this);
+    label->setGeometry(0, 0, 0, 0);
     hide();
+}
+
+QString Announcer::news() const
+{
+    return label->text();
 }
 
 void Announcer::announce(const QString &news)
 {
+    label->setText(news);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     setAccessibleName(news);
     QAccessibleAnnouncementEvent announcement(window(), news);
     QAccessible::updateAccessibility(&announcement);
 #else
+    // Orca 43 leaves out of the braille line a label whose text the notification's own name
+    // holds: the notification goes unnamed, its description holding the news for others.
     hide();
-    setAccessibleName(news);
+    setAccessibleDescription(news);
     show();
 #endif
 }
