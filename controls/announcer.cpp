@@ -40,9 +40,8 @@ void Announcer::announce(const QString &news)
     QAccessible::updateAccessibility(&announcement);
 #else
     // Orca 43 leaves out of the braille line a label whose text the notification's own name
-    // holds: the notification goes unnamed, its description holding the news for others.
+    // holds: the notification goes unnamed.
     hide();
-    setAccessibleDescription(news);
     show();
 #endif
 }

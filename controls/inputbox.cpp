@@ -1,5 +1,6 @@
 #include "inputbox.h"
 
+#include "contextmenu.h"
 #include "inputlimitvalidator.h"
 
 #include <QAccessible>
@@ -169,8 +170,7 @@ void InputBox::contextMenuEvent(QContextMenuEvent *event)
             || action->objectName() == QLatin1String("edit-redo"))
             connect(action, &QAction::triggered, this, [this, before] { tellChangeSince(before); });
     }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    ContextMenu::open(menu, event);
 }
 
 void InputBox::tellChangeSince(const QString &before)

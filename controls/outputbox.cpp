@@ -1,5 +1,6 @@
 #include "outputbox.h"
 
+#include "contextmenu.h"
 #include "contextmenukey.h"
 #include "graphemes.h"
 #include "lineeditpanel.h"
@@ -332,9 +333,7 @@ QMenu *OutputBox::createStandardContextMenu()
 
 void OutputBox::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    ContextMenu::open(createStandardContextMenu(), event);
 }
 
 QRect OutputBox::textRect() const

@@ -296,7 +296,8 @@ void Ostrevan::Command1_Click(int index)
         excerpts.ResetExcerpt(inputBox->text());
         if (!timer1->isActive())
             timer1->start();
-        announcer->announce(FC::startedNews.toString());
+        announcer->announce(inputBox->text().isEmpty() ? FC::startedEmptyNews.toString()
+                                                       : FC::startedNews.toString());
         break;
     case FC::stopIndex:
         // The timer stops first, so that no tick writes into the emptied output box.
@@ -305,9 +306,10 @@ void Ostrevan::Command1_Click(int index)
         // goes first, so that nothing commits it into the box after it was emptied.
         inputBox->discardComposition();
         // Emptied as an edit, not by assignment, so that the box can undo it and bring the
-        // message back; the change is raised all the same before the edit returns.
-        inputBox->selectAll();
-        inputBox->del();
+        // message back; the change is raised all the same before the edit returns. Emptied
+        // without selecting first: a screen reader would show the unfocused box on a braille
+        // display for the selection's change, and say that its text was unselected.
+        inputBox->clear();
         outputBox->setText(QString());
         announcer->announce(FC::stoppedNews.toString());
         break;

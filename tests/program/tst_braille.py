@@ -26,7 +26,7 @@ from tst_orca import (BUTTON, CONTROL, CYCLE, END, KP_ENTER, MESSAGE, PATIENCE, 
 
 # The news the program gives besides; "Анимацията спря; …" is STOPPED.
 INPUT_FULL = "Входът е пълен: до 35 знака."
-NOTHING_TO_SHOW = "Входът е празен: няма какво да се покаже."
+EMPTY_STARTED = "Анимацията започна, но входът е празен: изходът остава празен до първия знак."
 ESCAPE = 0xFF1B
 MENU = 0xFF67
 F10 = 0xFFC7
@@ -40,6 +40,11 @@ QUIET_SPAN, QUIET_MOST = 2.5, 2
 def word(excerpt):
     """A pattern for the excerpt as a word of a line: no digit of the message next to it."""
     return re.compile(rf"(?<![0-9]){re.escape(excerpt)}(?![0-9])")
+
+
+def shows(news):
+    """Whether a line is the news as the display shows it: its first cells, as many as it has."""
+    return lambda line: line == news[:braille.CELLS].rstrip()
 
 
 def inside(program):
@@ -90,13 +95,17 @@ def inside(program):
         return wait_for(f"the braille display to show {what}", found)
 
     def press(key, modifier=None, holding=None):
-        if modifier is not None:
-            pyatspi.Registry.generateKeyboardEvent(modifier, None, pyatspi.KEY_PRESS)
+        """Presses a key with the modifier keys held (a code or a tuple of codes), until Orca
+        has handled what the key did if holding is given, as tst_orca does."""
+        modifiers = () if modifier is None else modifier if isinstance(modifier, tuple) \
+            else (modifier,)
+        for code in modifiers:
+            pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_PRESS)
         pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
         if holding is not None:
             wait_for(*holding)
-        if modifier is not None:
-            pyatspi.Registry.generateKeyboardEvent(modifier, None, pyatspi.KEY_RELEASE)
+        for code in reversed(modifiers):
+            pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_RELEASE)
 
     def tab_to(target, modifier=None):
         for _ in range(3):
@@ -187,7 +196,7 @@ def inside(program):
         # Start from the bus, the focus staying on the output box: the news on the display too.
         moment = time.monotonic()
         act(start_button, "Press")
-        shown_on_display(moment, lambda line: STARTED in line, "that the animation started")
+        shown_on_display(moment, shows(STARTED), "that the animation started")
 
         def follow(period, ticks):
             """Follows the box for so many ticks: every excerpt it shows must reach the display
@@ -246,6 +255,75 @@ def inside(program):
         heard(since, says("900 милисекунди"), "the slowest speed")
         back_to_output()
         follow(900, FOLLOWED[900])
+
+        # The box's menu, opened from the keyboard, is announced with its first item, read as it
+        # shows, without the tab between the item's text and its shortcut.
+        for key, modifier in [(F10, SHIFT), (MENU, None)]:
+            since = len(speech.utterances)
+            press(key, modifier)
+            first = heard(since, says("Копиране"), "the menu's first item")
+            menu = speech.utterances[since:first + 1]
+            check(all("\t" not in u for u in menu), f"Orca read the menu's items with a tab: {menu}")
+            press(ESCAPE)
+            wait_for("the focus back on the output box",
+                     lambda: output.getState().contains(pyatspi.STATE_FOCUSED))
+
+        # Stop: the news alone, nothing of the input's selection before it, and on the display.
+        since = tab_to(stop)
+        heard(since, says("Спира анимацията"), "Stop's description")
+        since, moment = len(speech.utterances), time.monotonic()
+        press(SPACE)
+        stopped = heard(since, says(STOPPED), "that the animation stopped")
+        stray = [u for u in speech.utterances[since:stopped] if "selected" in u]
+        check(not stray, f"Orca said {stray} before the news that the animation stopped")
+        shown_on_display(moment, shows(STOPPED), "that the animation stopped")
+
+        since = tab_to(speeds)
+        heard(since, says("900 милисекунди"), "the current speed")
+
+        # Start with the input empty says what is true, and so does the input's description.
+        tab_to(stop, SHIFT)
+        tab_to(output, SHIFT)
+        since = tab_to(start_button, SHIFT)
+        heard(since, says("Започва анимацията"), "Start's description")
+        since, moment = len(speech.utterances), time.monotonic()
+        press(SPACE)
+        news = heard(since, says(EMPTY_STARTED), "that the input is empty")
+        check(not any(u.endswith(STARTED) for u in speech.utterances[since:news + 1]),
+              f"Orca said that the animation started: {speech.utterances[since:news + 1]}")
+        shown_on_display(moment, shows(EMPTY_STARTED), "that the input is empty")
+        since = tab_to(source, SHIFT)
+        described = heard(since, says("Текстът на рекламното послание"), "the input's description")
+        check("Докато анимацията върви" in speech.utterances[described],
+              f"the input's description: {speech.utterances[described]!r}")
+
+        # What Ctrl+Z and Ctrl+V put into the input is heard; Orca 48 says "undo" instead.
+        hears_commands = orca_version() < 48
+        text = source.queryText()
+
+        def heard_put(since, words, state):
+            if hears_commands:
+                return ("Orca to say what came", lambda: any(
+                    any(w in u for w in words) for u in speech.utterances[since:]))
+            return ("the input to change", state)
+
+        # Every time: Ctrl+Shift+Z takes the message away again in between.
+        for attempt in range(3):
+            if attempt:
+                press(Z, (CONTROL, SHIFT), ("the input to empty", lambda: text.characterCount == 0))
+            press(Z, CONTROL, heard_put(len(speech.utterances), [MESSAGE],
+                                        lambda: text.getText(0, -1) == MESSAGE))
+        press(A, CONTROL, ("the input selected", lambda: text.getNSelections() == 1))
+        press(C, CONTROL)
+        press(END, None, ("the input unselected", lambda: text.getNSelections() == 0))
+        for length in (20, 30):
+            press(V, CONTROL, heard_put(len(speech.utterances), ["Pasted", MESSAGE],
+                                        lambda: text.characterCount == length))
+            wait_for("the paste", lambda: text.characterCount == length)
+        # The third paste leaves out what does not fit, and the news says why, on the display too.
+        moment = time.monotonic()
+        press(V, CONTROL, ("the input full", lambda: text.characterCount == 35))
+        shown_on_display(moment, shows(INPUT_FULL), "that the input is full")
         return 0
     except Failure as failure:
         log.seek(0)
