@@ -238,6 +238,19 @@ private:
     QSignalBlocker blocker;
 };
 
+void InputBox::empty()
+{
+    if (text().isEmpty())
+        return;
+    {
+        const Quiet quiet(this);
+        selectAll();
+        del();
+    }
+    // The line edit's own change notification came from the engine, which was quiet.
+    emit textChanged(text());
+}
+
 // Selected as Qt's line edit selects on Tab, but quietly; a click, or a selection kept from
 // before, goes to the line edit as it is.
 void InputBox::focusInEvent(QFocusEvent *event)

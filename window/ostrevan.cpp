@@ -306,10 +306,8 @@ void Ostrevan::Command1_Click(int index)
         // goes first, so that nothing commits it into the box after it was emptied.
         inputBox->discardComposition();
         // Emptied as an edit, not by assignment, so that the box can undo it and bring the
-        // message back; the change is raised all the same before the edit returns. Emptied
-        // without selecting first: a screen reader would show the unfocused box on a braille
-        // display for the selection's change, and say that its text was unselected.
-        inputBox->clear();
+        // message back; the change is raised all the same before the edit returns.
+        inputBox->empty();
         outputBox->setText(QString());
         announcer->announce(FC::stoppedNews.toString());
         break;

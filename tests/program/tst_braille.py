@@ -277,8 +277,11 @@ def inside(program):
         stray = [u for u in speech.utterances[since:stopped] if "selected" in u]
         check(not stray, f"Orca said {stray} before the news that the animation stopped")
         shown_on_display(moment, shows(STOPPED), "that the animation stopped")
-
+        # The emptied input, which has no focus, stays off the display.
         since = tab_to(speeds)
+        elsewhere = [line for _, line in display.since(moment) if line.startswith("Вход:")]
+        check(not elsewhere, f"Stop put the unfocused input on the display: {elsewhere}")
+
         heard(since, says("900 милисекунди"), "the current speed")
 
         # Start with the input empty says what is true, and so does the input's description.
