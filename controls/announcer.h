@@ -2,13 +2,11 @@
 
 #include <QWidget>
 
-class QLabel;
-
 // Tells a screen reader a piece of news that no focused control speaks: that the animation
 // started, that the input is full. Where the toolkit can announce (Qt 6.8 and later) it does;
 // before that, the news is a notification, a zero-sized child that shows itself anew with the
-// news in a label of its own, which a screen reader speaks as it comes up and, as Orca builds a
-// notification's braille line from the labels inside it, shows on a braille display too.
+// news as its one piece of text, which a screen reader speaks as it comes up and, as Orca builds a
+// notification's braille line from the texts inside it, shows on a braille display too.
 class Announcer : public QWidget {
     Q_OBJECT
 
@@ -20,5 +18,6 @@ public:
     QString news() const;
 
 private:
-    QLabel *label = nullptr;
+    // A zero-sized child, read as static text: the news.
+    QWidget *text = nullptr;
 };
