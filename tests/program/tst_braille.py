@@ -37,9 +37,15 @@ FOLLOWED = {100: 30, 900: 6}
 QUIET_SPAN, QUIET_MOST = 2.5, 2
 
 
-def word(excerpt):
-    """A pattern for the excerpt as a word of a line: no digit of the message next to it."""
-    return re.compile(rf"(?<![0-9]){re.escape(excerpt)}(?![0-9])")
+# The output box's line: its label, its text, Orca 43's end-of-line mark, then its read-only mark
+# and, from Orca 48, its description.
+BOX_LINE = re.compile(r"^Изход: (.*?)(?: \$l)?(?: rdonly.*)?$")
+
+
+def box_text(line):
+    """The output box's text on a line of the display, or None for a line of something else."""
+    match = BOX_LINE.match(line)
+    return match.group(1).strip() if match else None
 
 
 def shows(news):
@@ -180,7 +186,7 @@ def inside(program):
         start_button, stop = controls["Започни"], controls["Спри"]
 
         def box_line(text):
-            return lambda line: line.startswith("Изход:") and word(text).search(line)
+            return lambda line: box_text(line) == text
 
         # Before Start: each box on the display as it shows, the empty output box too.
         moment = time.monotonic()
@@ -190,8 +196,8 @@ def inside(program):
         tab_to(start_button)
         moment = time.monotonic()
         tab_to(output)
-        empty = shown_on_display(moment, lambda line: line.startswith("Изход:"), "the output box")
-        check(not re.search(r"[0-9]", empty), f"the empty output box showed {empty!r}")
+        empty = shown_on_display(moment, lambda line: box_text(line) is not None, "the output box")
+        check(box_text(empty) == "", f"the empty output box showed {empty!r}")
 
         # Start from the bus, the focus staying on the output box: the news on the display too.
         moment = time.monotonic()
