@@ -242,6 +242,26 @@ def inside(program):
                   f"{QUIET_SPAN} s: {[u for _, u in spoken]}")
             return seen
 
+        # Orca 48 takes a change from a box that cannot be edited only when a key it knows moved
+        # the caret there: the line follows the ticks after End in the box, not after Tab.
+        follows_tab = orca_version() < 48
+        if follows_tab:
+            follow(100, FOLLOWED[100])
+        else:
+            sys.stderr.write(
+                "SKIP   : tst_braille: the line following the ticks with the focus come by Tab: "
+                f"Orca {orca_version()} drops each tick's change of a box that cannot be edited "
+                "(\"DEFAULT: Ignoring event because reason for change is unknown\", \"DEFAULT: "
+                "Change is from not editable or terminal source\"); it follows after End\n")
+
+        def to_the_end():
+            """End in the box, for Orca 48; the line follows the ticks from there on too."""
+            since = len(speech.utterances)
+            press(END)
+            wait_for("the selection gone", lambda: output.queryText().getNSelections() == 0)
+            wait_for("Orca to answer End", lambda: len(speech.utterances) > since)
+
+        to_the_end()
         follow(100, FOLLOWED[100])
 
         def back_to_output():
@@ -260,10 +280,15 @@ def inside(program):
         press(END)
         heard(since, says("900 милисекунди"), "the slowest speed")
         back_to_output()
+        if follows_tab:
+            follow(900, FOLLOWED[900])
+        to_the_end()
         follow(900, FOLLOWED[900])
 
         # The box's menu, opened from the keyboard, is announced with its first item, read as it
         # shows, without the tab between the item's text and its shortcut.
+        # With the text selected, the first item, Copy, can be chosen.
+        press(A, CONTROL, ("the box selected", lambda: output.queryText().getNSelections() == 1))
         for key, modifier in [(F10, SHIFT), (MENU, None)]:
             since = len(speech.utterances)
             press(key, modifier)
