@@ -256,10 +256,13 @@ def inside(program):
 
         def to_the_end():
             """End in the box, for Orca 48; the line follows the ticks from there on too."""
-            since = len(speech.utterances)
             press(END)
             wait_for("the selection gone", lambda: output.queryText().getNSelections() == 0)
-            wait_for("Orca to answer End", lambda: len(speech.utterances) > since)
+            # Orca may say that the text was unselected, or not: it reads the selection when it
+            # handles an event, and a busy Orca handles the ticks' events after End.
+            moment = time.monotonic()
+            shown_on_display(moment, lambda line: box_text(line) is not None,
+                             "the output box after End")
 
         to_the_end()
         follow(100, FOLLOWED[100])
@@ -285,19 +288,23 @@ def inside(program):
         to_the_end()
         follow(900, FOLLOWED[900])
 
-        # The box's menu, opened from the keyboard, is announced with its first item, read as it
+        # A box's menu, opened from the keyboard, is announced with its first item, read as it
         # shows, without the tab between the item's text and its shortcut.
         # With the text selected, the first item, Copy, can be chosen.
         press(A, CONTROL, ("the box selected", lambda: output.queryText().getNSelections() == 1))
-        for key, modifier in [(F10, SHIFT), (MENU, None)]:
+        def menu_heard(key, modifier, item, box):
+            """Opens the box's menu with the key and waits until Orca has read its first item;
+            then closes it."""
             since = len(speech.utterances)
             press(key, modifier)
-            first = heard(since, says("Копиране"), "the menu's first item")
+            first = heard(since, says(item), "the menu's first item")
             menu = speech.utterances[since:first + 1]
             check(all("\t" not in u for u in menu), f"Orca read the menu's items with a tab: {menu}")
             press(ESCAPE)
-            wait_for("the focus back on the output box",
-                     lambda: output.getState().contains(pyatspi.STATE_FOCUSED))
+            wait_for("the focus back on the box",
+                     lambda: box.getState().contains(pyatspi.STATE_FOCUSED))
+
+        menu_heard(F10, SHIFT, "Копиране", output)
 
         # Stop: the news alone, nothing of the input's selection before it, and on the display.
         since = tab_to(stop)
@@ -358,6 +365,8 @@ def inside(program):
         moment = time.monotonic()
         press(V, CONTROL, ("the input full", lambda: text.characterCount == 35))
         shown_on_display(moment, shows(INPUT_FULL), "that the input is full")
+        # The input's menu from the Menu key: Qt's own, its first item that can be chosen, Undo.
+        menu_heard(MENU, None, "Отмяна", source)
         return 0
     except Failure as failure:
         log.seek(0)
