@@ -1,5 +1,6 @@
 #include "inputbox.h"
 
+#include "contextmenu.h"
 #include "inputlimitvalidator.h"
 
 #include <QAccessible>
@@ -169,8 +170,7 @@ void InputBox::contextMenuEvent(QContextMenuEvent *event)
             || action->objectName() == QLatin1String("edit-redo"))
             connect(action, &QAction::triggered, this, [this, before] { tellChangeSince(before); });
     }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    ContextMenu::open(menu, event);
 }
 
 void InputBox::tellChangeSince(const QString &before)
@@ -237,6 +237,19 @@ private:
     InputBox *box;
     QSignalBlocker blocker;
 };
+
+void InputBox::empty()
+{
+    if (text().isEmpty())
+        return;
+    {
+        const Quiet quiet(this);
+        selectAll();
+        del();
+    }
+    // The line edit's own change notification came from the engine, which was quiet.
+    emit textChanged(text());
+}
 
 // Selected as Qt's line edit selects on Tab, but quietly; a click, or a selection kept from
 // before, goes to the line edit as it is.

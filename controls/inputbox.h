@@ -25,6 +25,10 @@ public:
     // without the composition coming back: neither shown nor committed into it, not even when the
     // input method answers being reset by committing what it held.
     void discardComposition();
+    // Empties the box as one edit that Ctrl+Z undoes, telling assistive technology the text that
+    // went and nothing of a selection: Orca 43 shows an unfocused box whose selection changes on
+    // the braille display, and may say that its text was unselected.
+    void empty();
 
 signals:
     // The limit refused a character, or left out part of a paste or of an input method's commit:

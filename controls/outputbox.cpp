@@ -1,5 +1,6 @@
 #include "outputbox.h"
 
+#include "contextmenu.h"
 #include "contextmenukey.h"
 #include "graphemes.h"
 #include "lineeditpanel.h"
@@ -133,6 +134,7 @@ void OutputBox::showExcerpt(const QString &excerpt)
 {
     if (excerpt == shown)
         return;
+    const QString old = shown;
     if (const qsizetype within = centredIn(cycleText, excerpt); within >= 0) {
         shownStart = static_cast<int>(within);
     } else if (const qsizetype around = centredIn(excerpt, cycleText); around >= 0) {
@@ -154,16 +156,46 @@ void OutputBox::showExcerpt(const QString &excerpt)
             = anchor <= cursor ? std::pair(shownStart, end) : std::pair(end, shownStart);
     }
     lineChanged();
-    // A screen reader keeps what it last read of the focused box until some event from the
-    // program reaches it. The box's unchanged "sensitive" state, which it does not speak, lets a
-    // review command read this excerpt without a word at the tick.
-    if (hasFocus() && QAccessible::isActive()) {
-        QAccessible::State enabledAgain;
-        enabledAgain.disabled = true;
-        QAccessibleStateChangeEvent stillEnabled(this, enabledAgain);
-        QAccessible::updateAccessibility(&stillEnabled);
-    }
+    if (hasFocus() && QAccessible::isActive())
+        tellTick(old);
     emit textChanged(excerpt);
+}
+
+// A screen reader shows the focused box's line on a braille display and keeps it until an event
+// from the box makes it read the box again; it would speak a text change that it takes for the
+// user's doing, and Orca 43 does so when the last key held Control (Ctrl+A, Ctrl+C) or when the
+// change is the text selected. Without a selection, the selection's own unchanged span is
+// told: Orca reads the box again for braille and, finding the selection as it was, says
+// nothing. With one, whose span moves with the excerpt, the text that came and went at the ends
+// is told instead, which is never the selection itself.
+void OutputBox::tellTick(const QString &old)
+{
+    if (!hasSelectedText()) {
+        QAccessibleTextSelectionEvent unchanged(this, cursorPosition(), cursorPosition());
+        QAccessible::updateAccessibility(&unchanged);
+        return;
+    }
+    const auto tell = [this](bool inserted, qsizetype at, const QString &piece) {
+        if (piece.isEmpty())
+            return;
+        if (inserted) {
+            QAccessibleTextInsertEvent insertion(this, static_cast<int>(at), piece);
+            QAccessible::updateAccessibility(&insertion);
+        } else {
+            QAccessibleTextRemoveEvent removal(this, static_cast<int>(at), piece);
+            QAccessible::updateAccessibility(&removal);
+        }
+    };
+    if (const qsizetype at = centredIn(shown, old); at >= 0) {
+        tell(true, 0, shown.first(at));
+        tell(true, at + old.size(), shown.sliced(at + old.size()));
+    } else if (const qsizetype at = centredIn(old, shown); at >= 0) {
+        tell(false, 0, old.first(at));
+        tell(false, shown.size(), old.sliced(at + shown.size()));
+    } else {
+        tell(false, 0, old);
+        tell(true, 0, shown);
+    }
 }
 
 void OutputBox::setMessageDirection(Qt::LayoutDirection messageDirection)
@@ -301,9 +333,7 @@ QMenu *OutputBox::createStandardContextMenu()
 
 void OutputBox::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    ContextMenu::open(createStandardContextMenu(), event);
 }
 
 QRect OutputBox::textRect() const

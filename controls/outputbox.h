@@ -98,6 +98,8 @@ private:
     QRect textRect() const;
     // Drops the laid-out line, to be laid out again when next asked.
     void lineChanged();
+    // Tells assistive technology of a tick that replaced `old`, for a braille display to follow.
+    void tellTick(const QString &old);
     int positionAt(const QPointF &point) const;
     void paintBox(QPainter &painter) const;
     ExcerptPaintCache::Look look() const;

@@ -206,8 +206,8 @@ inline constexpr int outputLabelIndex = 2;
 inline constexpr int listLabelIndex = 3;
 // %1 is the input's limit in characters.
 inline constexpr QStringView inputDescription
-    = u"Текстът на рекламното послание, до %1 знака. Всяка промяна започва анимацията отначало. "
-      u"Enter натиска „Започни“.";
+    = u"Текстът на рекламното послание, до %1 знака. Докато анимацията върви, всяка промяна я "
+      u"започва отначало. Enter натиска „Започни“.";
 // The output changes at every tick; its description holds the whole message, so that a listener
 // gets it without following the ticks. %1 is the message.
 inline constexpr QStringView outputDescription = u"Цялото послание: %1";
@@ -222,6 +222,9 @@ inline constexpr QStringView assignmentName = u"Задание";
 // The news that a screen reader hears once per press of Start and Stop, and when the input
 // refuses a character because it is full (%1 is the limit).
 inline constexpr QStringView startedNews = u"Анимацията започна.";
+// Start with an empty input runs the ticks, which show nothing until a character is typed.
+inline constexpr QStringView startedEmptyNews
+    = u"Анимацията започна, но входът е празен: изходът остава празен до първия знак.";
 inline constexpr QStringView stoppedNews = u"Анимацията спря; входът и изходът са празни.";
 inline constexpr QStringView inputFullNews = u"Входът е пълен: до %1 знака.";
 

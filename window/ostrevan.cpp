@@ -294,7 +294,8 @@ void Ostrevan::Command1_Click(int index)
         excerpts.ResetExcerpt(inputBox->text());
         if (!timer1->isActive())
             timer1->start();
-        announcer->announce(FC::startedNews.toString());
+        announcer->announce(inputBox->text().isEmpty() ? FC::startedEmptyNews.toString()
+                                                       : FC::startedNews.toString());
         break;
     case FC::stopIndex:
         // The timer stops first, so that no tick writes into the emptied output box.
@@ -304,8 +305,7 @@ void Ostrevan::Command1_Click(int index)
         inputBox->discardComposition();
         // Emptied as an edit, not by assignment, so that the box can undo it and bring the
         // message back; the change is raised all the same before the edit returns.
-        inputBox->selectAll();
-        inputBox->del();
+        inputBox->empty();
         outputBox->setText(QString());
         announcer->announce(FC::stoppedNews.toString());
         break;

@@ -184,9 +184,14 @@ struct Animation {
 QList<std::pair<QString, bool>> entries(const QMenu &menu)
 {
     QList<std::pair<QString, bool>> shown;
+    // The shortcut as the menu shows it, whether it is the action's or text after a tab, as Qt's
+    // own menus write it.
     for (const QAction *action : menu.actions()) {
-        if (!action->isSeparator())
-            shown.append({ action->text(), action->isEnabled() });
+        if (action->isSeparator())
+            continue;
+        const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
+        shown.append({ shortcut.isEmpty() ? action->text() : action->text() + u'\t' + shortcut,
+            action->isEnabled() });
     }
     return shown;
 }
@@ -566,6 +571,14 @@ void TestOutputBoxInteraction::shiftF10OpensTheContextMenu()
     QCOMPARE(menu->pos(), widget->mapToGlobal(cursor));
     QCOMPARE(entries(*menu), expected);
     QCOMPARE(pair.reachingTheWindow.keys, QList<int>());
+    if (!lineEdit) {
+        // The box's own menu comes up from the keyboard with its first item current, for a screen
+        // reader to announce, and names its items without their shortcuts.
+        QVERIFY(menu->activeAction());
+        QCOMPARE(menu->activeAction(), menu->actions().constFirst());
+        for (const QAction *action : menu->actions())
+            QVERIFY2(!action->text().contains(u'\t'), qPrintable(action->text()));
+    }
 }
 
 void TestOutputBoxInteraction::contextMenuEntriesAct()

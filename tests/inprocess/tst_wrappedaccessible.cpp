@@ -278,7 +278,7 @@ void TestWrappedAccessible::tabStillSelectsTheInput()
     QCOMPARE(form.input->selectedText(), u"234"_s);
 }
 
-// Each piece of news comes up anew, the same news twice too, as a notification named by it that
+// Each piece of news comes up anew, the same news twice too, as a notification that holds it and
 // takes no focus and no room.
 void TestWrappedAccessible::newsComesUpAsANotification()
 {
@@ -296,8 +296,20 @@ void TestWrappedAccessible::newsComesUpAsANotification()
         u"Входът е пълен."_s };
     for (const QString &piece : news) {
         announcer->announce(piece);
-        QCOMPARE(notification->text(QAccessible::Name), piece);
+        QCOMPARE(announcer->news(), piece);
         QCOMPARE(announcer->size(), QSize(0, 0));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QCOMPARE(notification->text(QAccessible::Name), piece);
+#else
+        // The news in a label inside, which the notification's name does not repeat.
+        QCOMPARE(notification->childCount(), 1);
+        QAccessibleInterface *label = notification->child(0);
+        QVERIFY(label);
+        QCOMPARE(label->role(), QAccessible::StaticText);
+        QCOMPARE(label->text(QAccessible::Name), piece);
+        QVERIFY(!label->state().invisible);
+        QVERIFY(!notification->text(QAccessible::Name).contains(piece));
+#endif
     }
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     QCOMPARE(counter.shown, news.size());

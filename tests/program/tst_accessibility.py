@@ -79,7 +79,7 @@ class TextEvents:
 
 
 class News:
-    """What the program tells a screen reader as news: the name of each notification that comes
+    """What the program tells a screen reader as news: the label in each notification that comes
     up on the bus, or where the toolkit announces (Qt 6.8 and later), each announcement."""
 
     def __init__(self):
@@ -91,7 +91,10 @@ class News:
             self.said.append(str(event.any_data))
         elif event.detail1 and event.source is not None \
                 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
-            self.said.append(event.source.name)
+            # The news is the text of the label inside.
+            labels = [child for child in event.source if child is not None
+                      and child.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC)]
+            self.said.append(" ".join(label.name for label in labels))
 
 
 def inside(program):

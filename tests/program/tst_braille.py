@@ -1,0 +1,389 @@
+#!/usr/bin/env python3
+"""Ostrevan as a blind user reads it on a braille display and hears it: the real program on a
+virtual display of its own with a window manager, the screen reader Orca writing to BRLTTY's
+virtual braille display (braille.py) and speaking into a file, and the keyboard the only way
+in. Judges the display's line against what the boxes show at the same moment, before Start and
+while the window animates at the fastest and the slowest speed, and what Orca says of the news,
+the menus, the list and what Ctrl+Z and Ctrl+V bring into the input.
+
+Usage: scripts/virtual-display tst_braille.py PATH_TO_OSTREVAN
+"""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import braille
+import ownsession
+from ownsession import Failure, act, check, find, main, ostrevan_window, stop_process
+from tst_orca import (BUTTON, CONTROL, CYCLE, END, KP_ENTER, MESSAGE, PATIENCE, RETURN, SHIFT,
+                      SPACE, STARTED, STOPPED, TAB, TEXT, A, C, V, Z, Speech, orca_version, write)
+
+# The news the program gives besides; "Анимацията спря; …" is STOPPED.
+INPUT_FULL = "Входът е пълен: до 35 знака."
+EMPTY_STARTED = "Анимацията започна, но входът е празен: изходът остава празен до първия знак."
+ESCAPE = 0xFF1B
+MENU = 0xFF67
+F10 = 0xFFC7
+KP_8, KP_2, KP_SUBTRACT = 0xFF97, 0xFF99, 0xFFAD
+# How long the test follows the ticks at each speed, in ticks, and the speech it allows meanwhile:
+# at most two utterances in any 2.5 s with the focus on the output box.
+FOLLOWED = {100: 30, 900: 6}
+QUIET_SPAN, QUIET_MOST = 2.5, 2
+
+
+# The output box's line: its label, its text, Orca 43's end-of-line mark, then its read-only mark
+# and, from Orca 48, its description.
+BOX_LINE = re.compile(r"^Изход: (.*?)(?: \$l)?(?: rdonly.*)?$")
+
+
+def box_text(line):
+    """The output box's text on a line of the display, or None for a line of something else."""
+    match = BOX_LINE.match(line)
+    return match.group(1).strip() if match else None
+
+
+def shows(news):
+    """Whether a line is the news as the display shows it: its first cells, as many as it has."""
+    return lambda line: line == news[:braille.CELLS].rstrip()
+
+
+def inside(program):
+    import pyatspi
+    from gi.repository import GLib
+
+    context = GLib.MainContext.default()
+    speech = Speech()
+    home = os.environ["HOME"]
+    runtime = os.environ["XDG_RUNTIME_DIR"]
+    started = []
+    log = tempfile.TemporaryFile(mode="w+")
+
+    def start(command, environment=None):
+        started.append(subprocess.Popen(command, env=environment or env, stdout=log, stderr=log,
+                                        stdin=subprocess.DEVNULL, start_new_session=True))
+        return started[-1]
+
+    def turn():
+        while context.pending():
+            context.iteration(False)
+        speech.read()
+
+    display = None
+
+    def told():
+        lines = [text for _, text in display.lines[-8:]] if display else []
+        return f"; Orca said {speech.utterances[-12:]}; the display showed {lines}"
+
+    def wait_for(what, condition, patience=PATIENCE):
+        return ownsession.wait_for(what, condition, patience, turn, told, 0.01)
+
+    def heard(since, condition, what):
+        def found():
+            for index in range(since, len(speech.utterances)):
+                if condition(speech.utterances[index]):
+                    return index + 1
+            return 0
+        return wait_for(f"Orca to say {what}", found) - 1
+
+    def says(*words):
+        return lambda utterance: all(w in utterance for w in words)
+
+    def shown_on_display(moment, condition, what):
+        """Waits for a line written from moment on that meets the condition; returns it."""
+        def found():
+            return next((text for _, text in display.since(moment) if condition(text)), None)
+        return wait_for(f"the braille display to show {what}", found)
+
+    def press(key, modifier=None, holding=None):
+        """Presses a key with the modifier keys held (a code or a tuple of codes), until Orca
+        has handled what the key did if holding is given, as tst_orca does."""
+        modifiers = () if modifier is None else modifier if isinstance(modifier, tuple) \
+            else (modifier,)
+        for code in modifiers:
+            pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_PRESS)
+        pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+        if holding is not None:
+            wait_for(*holding)
+        for code in reversed(modifiers):
+            pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_RELEASE)
+
+    def tab_to(target, modifier=None):
+        for _ in range(3):
+            since = len(speech.utterances)
+            press(TAB, modifier)
+            deadline = time.monotonic() + PATIENCE / 6
+            while time.monotonic() < deadline:
+                turn()
+                if target.getState().contains(pyatspi.STATE_FOCUSED):
+                    return since
+                time.sleep(0.01)
+        raise Failure(f"Tab did not reach {target.name}{told()}")
+
+    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    for name in ("QT_SCALE_FACTOR", "QT_QPA_PLATFORM", "QT_ACCESSIBILITY",
+                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "SPEECHD_ADDRESS"):
+        env.pop(name, None)
+    write(os.path.join(home, ".asoundrc"), "pcm.!default { type null }\n")
+    speechd = os.path.join(home, "speechd")
+    said = os.path.join(home, "said.txt")
+    write(os.path.join(speechd, "speechd.conf"),
+          'AddModule "said" "sd_generic" "said.conf"\nDefaultModule said\n'
+          'AudioOutputMethod "alsa"\n')
+    write(os.path.join(speechd, "modules", "said.conf"),
+          r"""GenericExecuteSynth "printf '%s\\n' \'$DATA\' >> """ + said + '"\n'
+          'AddVoice "en" "male1" "said"\nDefaultVoice "said"\nGenericLanguage "en" "en" "utf-8"\n')
+    preferences = os.path.join(home, "orca")
+    write(os.path.join(preferences, "user-settings.conf"), json.dumps({
+        "general": {"enablePositionSpeaking": True, "enableBraille": True},
+        "profiles": {"default": {"profile": ["Default", "default"], "pronunciations": {},
+                                 "keybindings": {}}},
+        "pronunciations": {}, "keybindings": {}}))
+
+    def own_orca(environment):
+        """Orca asks pgrep whether another Orca of the user runs: this one asks only within its
+        own session."""
+        pgrep = shutil.which("pgrep")
+        if pgrep is None:
+            return environment
+        folder = os.path.join(home, "orca-bin")
+        write(os.path.join(folder, "pgrep"), f'#!/bin/sh\nexec {pgrep} --session 0 "$@"\n')
+        os.chmod(os.path.join(folder, "pgrep"), 0o755)
+        return dict(environment, PATH=folder + os.pathsep + environment.get("PATH", os.defpath))
+
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:", "window:", "focus:")
+    try:
+        os.makedirs(os.path.join(home, "speechd-log"))
+        start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speechd,
+               "--log-dir", os.path.join(home, "speechd-log")])
+        socket = os.path.join(runtime, "speech-dispatcher", "speechd.sock")
+        wait_for("speech-dispatcher's socket", lambda: os.path.exists(socket))
+        folder = os.path.join(home, "brltty")
+        os.makedirs(folder)
+        display = braille.Display(folder, start, PATIENCE)
+        start(["icewm"])
+        start(["orca", f"--debug-file={speech.path}", "--user-prefs", preferences],
+              dict(own_orca(env), BRLAPI_HOST=display.host))
+        heard(0, says("Screen reader on"), "that it is on")
+        if orca_version() >= 44:
+            wait_for("Orca to handle events", lambda: speech.listening)
+        start([program], dict(env, QT_QPA_PLATFORM="xcb"))
+        frame = wait_for("the window on the accessibility bus", ostrevan_window)
+        wait_for("the window active", lambda: frame.getState().contains(pyatspi.STATE_ACTIVE))
+        heard(0, says("Ostrevan"), "the window's title")
+        controls = {}
+        for role, name in [(pyatspi.ROLE_TEXT, "Вход:"), (pyatspi.ROLE_TEXT, "Изход:"),
+                           (pyatspi.ROLE_LIST, "Скорост"), (pyatspi.ROLE_PUSH_BUTTON, "Започни"),
+                           (pyatspi.ROLE_PUSH_BUTTON, "Спри")]:
+            controls[name] = find(frame, role, name)
+            check(controls[name] is not None, f"no {name} on the bus")
+        source, output, speeds = controls["Вход:"], controls["Изход:"], controls["Скорост"]
+        start_button, stop = controls["Започни"], controls["Спри"]
+
+        def box_line(text):
+            return lambda line: box_text(line) == text
+
+        # Before Start: each box on the display as it shows, the empty output box too.
+        moment = time.monotonic()
+        tab_to(source)
+        shown_on_display(moment, lambda line: line.startswith("Вход:") and MESSAGE in line,
+                         "the input's label and text")
+        tab_to(start_button)
+        moment = time.monotonic()
+        tab_to(output)
+        empty = shown_on_display(moment, lambda line: box_text(line) is not None, "the output box")
+        check(box_text(empty) == "", f"the empty output box showed {empty!r}")
+
+        # Start from the bus, the focus staying on the output box: the news on the display too.
+        moment = time.monotonic()
+        act(start_button, "Press")
+        shown_on_display(moment, shows(STARTED), "that the animation started")
+
+        def follow(period, ticks):
+            """Follows the box for so many ticks: every excerpt it shows must reach the display
+            before the next one shows, and no line may show an excerpt the box has not shown
+            since the one before. Speech stays quiet meanwhile."""
+            text = output.queryText()
+            seen = []
+            begin = time.monotonic()
+            utterances = len(speech.utterances)
+            spoken = []
+            while len(seen) <= ticks:
+                turn()
+                excerpt = text.getText(0, -1)
+                now = time.monotonic()
+                if not seen or seen[-1][1] != excerpt:
+                    seen.append((now, excerpt))
+                spoken.extend((now, u) for u in speech.utterances[utterances:])
+                utterances = len(speech.utterances)
+                check(now - begin < (ticks + 4) * period / 1000 + PATIENCE,
+                      f"the box showed only {len(seen)} excerpts")
+                time.sleep(0.005)
+            lines = display.since(begin)
+            late = []
+            # The first excerpt may have come before the test looked; the last has no next one.
+            for (when, excerpt), (until, _) in zip(seen[1:], seen[2:]):
+                reached = next((moment for moment, line in lines
+                                if moment >= when - 0.05 and box_line(excerpt)(line)), None)
+                if reached is None or reached > until + 0.05:
+                    late.append((excerpt, round(when - begin, 3),
+                                 None if reached is None else round(reached - when, 3)))
+            check(not late, f"at {period} ms, excerpts that did not reach the display before the "
+                  f"next tick (excerpt, shown at, reached after): {late}; the display showed "
+                  f"{[(round(w - begin, 3), t) for w, t in lines[:40]]}")
+            loud = [u for i, (w, u) in enumerate(spoken)
+                    if sum(1 for v, _ in spoken[i:] if v - w < QUIET_SPAN) > QUIET_MOST]
+            check(not loud, f"at {period} ms Orca spoke more than {QUIET_MOST} times in "
+                  f"{QUIET_SPAN} s: {[u for _, u in spoken]}")
+            return seen
+
+        # Orca 48 takes a change from a box that cannot be edited only when a key it knows moved
+        # the caret there: the line follows the ticks after End in the box, not after Tab.
+        follows_tab = orca_version() < 48
+        if follows_tab:
+            follow(100, FOLLOWED[100])
+        else:
+            sys.stderr.write(
+                "SKIP   : tst_braille: the line following the ticks with the focus come by Tab: "
+                f"Orca {orca_version()} drops each tick's change of a box that cannot be edited "
+                "(\"DEFAULT: Ignoring event because reason for change is unknown\", \"DEFAULT: "
+                "Change is from not editable or terminal source\"); it follows after End\n")
+
+        def to_the_end():
+            """End in the box, for Orca 48; the line follows the ticks from there on too."""
+            press(END)
+            wait_for("the selection gone", lambda: output.queryText().getNSelections() == 0)
+            # Orca may say that the text was unselected, or not: it reads the selection when it
+            # handles an event, and a busy Orca handles the ticks' events after End.
+            moment = time.monotonic()
+            shown_on_display(moment, lambda line: box_text(line) is not None,
+                             "the output box after End")
+
+        to_the_end()
+        follow(100, FOLLOWED[100])
+
+        def back_to_output():
+            """Shift+Tab from the list to the output box, passing Stop; waits until Orca has said
+            what it says of the box, and checks that the selection it read was shown."""
+            tab_to(stop, SHIFT)
+            since = tab_to(output, SHIFT)
+            heard(since, says(f"Цялото послание: {MESSAGE}"), "the whole message")
+            selected = [u for u in speech.utterances[since:] if u.endswith(" selected.")]
+            check(all(u[:-len(" selected.")] in CYCLE for u in selected),
+                  f"Orca read a selection the box never showed: {selected}")
+
+        # The slowest speed, chosen as a user chooses it, and back to the box.
+        tab_to(stop)
+        since = tab_to(speeds)
+        press(END)
+        heard(since, says("900 милисекунди"), "the slowest speed")
+        back_to_output()
+        if follows_tab:
+            follow(900, FOLLOWED[900])
+        to_the_end()
+        follow(900, FOLLOWED[900])
+
+        # A box's menu, opened from the keyboard, is announced with its first item, read as it
+        # shows, without the tab between the item's text and its shortcut.
+        # With the text selected, the first item, Copy, can be chosen.
+        press(A, CONTROL, ("the box selected", lambda: output.queryText().getNSelections() == 1))
+        def menu_heard(key, modifier, item, box):
+            """Opens the box's menu with the key and waits until Orca has read its first item;
+            then closes it."""
+            since = len(speech.utterances)
+            press(key, modifier)
+            first = heard(since, says(item), "the menu's first item")
+            menu = speech.utterances[since:first + 1]
+            check(all("\t" not in u for u in menu), f"Orca read the menu's items with a tab: {menu}")
+            press(ESCAPE)
+            wait_for("the focus back on the box",
+                     lambda: box.getState().contains(pyatspi.STATE_FOCUSED))
+
+        menu_heard(F10, SHIFT, "Копиране", output)
+
+        # Stop: the news alone, nothing of the input's selection before it, and on the display.
+        since = tab_to(stop)
+        heard(since, says("Спира анимацията"), "Stop's description")
+        since, moment = len(speech.utterances), time.monotonic()
+        press(SPACE)
+        stopped = heard(since, says(STOPPED), "that the animation stopped")
+        stray = [u for u in speech.utterances[since:stopped] if "selected" in u]
+        check(not stray, f"Orca said {stray} before the news that the animation stopped")
+        shown_on_display(moment, shows(STOPPED), "that the animation stopped")
+        # The emptied input, which has no focus, stays off the display.
+        since = tab_to(speeds)
+        elsewhere = [line for _, line in display.since(moment) if line.startswith("Вход:")]
+        check(not elsewhere, f"Stop put the unfocused input on the display: {elsewhere}")
+
+        heard(since, says("900 милисекунди"), "the current speed")
+
+        # Start with the input empty says what is true, and so does the input's description.
+        tab_to(stop, SHIFT)
+        tab_to(output, SHIFT)
+        since = tab_to(start_button, SHIFT)
+        heard(since, says("Започва анимацията"), "Start's description")
+        since, moment = len(speech.utterances), time.monotonic()
+        press(SPACE)
+        news = heard(since, says(EMPTY_STARTED), "that the input is empty")
+        check(not any(u.endswith(STARTED) for u in speech.utterances[since:news + 1]),
+              f"Orca said that the animation started: {speech.utterances[since:news + 1]}")
+        shown_on_display(moment, shows(EMPTY_STARTED), "that the input is empty")
+        since = tab_to(source, SHIFT)
+        described = heard(since, says("Текстът на рекламното послание"), "the input's description")
+        check("Докато анимацията върви" in speech.utterances[described],
+              f"the input's description: {speech.utterances[described]!r}")
+
+        # What Ctrl+Z and Ctrl+V put into the input is heard; Orca 48 says "undo" instead.
+        hears_commands = orca_version() < 48
+        text = source.queryText()
+
+        def heard_put(since, words, state):
+            if hears_commands:
+                return ("Orca to say what came", lambda: any(
+                    any(w in u for w in words) for u in speech.utterances[since:]))
+            return ("the input to change", state)
+
+        # Every time: Ctrl+Shift+Z takes the message away again in between.
+        for attempt in range(3):
+            if attempt:
+                press(Z, (CONTROL, SHIFT), ("the input to empty", lambda: text.characterCount == 0))
+            press(Z, CONTROL, heard_put(len(speech.utterances), [MESSAGE],
+                                        lambda: text.getText(0, -1) == MESSAGE))
+        press(A, CONTROL, ("the input selected", lambda: text.getNSelections() == 1))
+        press(C, CONTROL)
+        press(END, None, ("the input unselected", lambda: text.getNSelections() == 0))
+        for length in (20, 30):
+            press(V, CONTROL, heard_put(len(speech.utterances), ["Pasted", MESSAGE],
+                                        lambda: text.characterCount == length))
+            wait_for("the paste", lambda: text.characterCount == length)
+        # The third paste leaves out what does not fit, and the news says why, on the display too.
+        moment = time.monotonic()
+        press(V, CONTROL, ("the input full", lambda: text.characterCount == 35))
+        shown_on_display(moment, shows(INPUT_FULL), "that the input is full")
+        # The input's menu from the Menu key: Qt's own, its first item that can be chosen, Undo.
+        menu_heard(MENU, None, "Отмяна", source)
+        return 0
+    except Failure as failure:
+        log.seek(0)
+        sys.stderr.write(f"FAIL: {failure}\nOrca said, in all:\n")
+        sys.stderr.write("".join(f"  {utterance!r}\n" for utterance in speech.utterances))
+        if display:
+            sys.stderr.write("The display showed, last:\n")
+            sys.stderr.write("".join(f"  {text!r}\n" for _, text in display.lines[-30:]))
+        sys.stderr.write(log.read())
+        return 1
+    finally:
+        for process in reversed(started):
+            stop_process(process)
+        if display:
+            display.close()
+        speech.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main(__file__, __doc__, inside, 10 * PATIENCE, with_home=True))
