@@ -1,7 +1,6 @@
 #include "ostrevan.h"
 
 #include "accessibility.h"
-#include "accessiblebusguard.h"
 #include "announcer.h"
 #include "bell.h"
 #include "colouremojiinput.h"
@@ -47,10 +46,8 @@ Ostrevan::Ostrevan(QWidget *parent)
       fixedStyle(new FaceStyle)
 {
     // First, before any box exists, so that assistive technology meets every box through the
-    // program's own interfaces.
-    Accessibility::install();
-    // Between the accessibility bus and Qt's bridge to it, for as long as the window lives.
-    new AccessibleBusGuard(this);
+    // program's own interfaces, and the bus through the guard.
+    Accessibility::install(this);
     setObjectName(FC::windowObjectName.toString());
     setWindowTitle(FC::windowCaption.toString());
     setWindowIcon(ostrevanIcon());

@@ -40,7 +40,7 @@ QObjectList related(QObject *object, QAccessible::Relation relation)
 struct Form {
     Form()
     {
-        Accessibility::install();
+        Accessibility::install(&window);
         listLabel->setBuddy(list);
         list->addItems({ u"100"_s, u"200"_s, u"300"_s });
         for (QWidget *controller : std::initializer_list<QWidget *> { start, stop, input })

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The faults of Qt's AT-SPI bridge that the program's guard on the accessibility bus stands in
-front of (controls/accessibility/qtbridgefaults.h), each met in a plain Qt program with nothing
+front of (accessibility/qtbridgefaults.h), each met in a plain Qt program with nothing
 in front of the bridge: a row for each, on the program started afresh. A fault is expected in
 the Qt versions the guard names for it; where this Qt no longer has it, the row fails and says
 that the guard's workaround, or its fence, can go. A fault fenced to older versions is expected

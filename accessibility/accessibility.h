@@ -7,9 +7,11 @@ class QWidget;
 // control's interface wrapped for its role, states and relations (WrappedAccessible).
 namespace Accessibility {
 
-// Installs both, the wrapping after the text so that the text interfaces are wrapped too: in
-// every window's constructor, before its widgets exist. Installing again changes nothing.
-void install();
+// Installs both, the wrapping after the text so that the text interfaces are wrapped too, and
+// puts a guard (AccessibleBusGuard) between the accessibility bus and Qt's bridge to it for as
+// long as window lives: in the window's constructor, before its widgets exist. Installing the
+// interfaces again changes nothing.
+void install(QWidget *window);
 
 // controller (a button, an input box) is a controller for controlled (what it changes), and
 // controlled is controlled by it.

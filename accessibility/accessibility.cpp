@@ -1,5 +1,6 @@
 #include "accessibility.h"
 
+#include "accessiblebusguard.h"
 #include "accessiblelineedit.h"
 #include "accessibleoutputbox.h"
 #include "accessibletextarea.h"
@@ -61,13 +62,14 @@ QAccessibleInterface *wrappedInterface(const QString &className, QObject *object
 
 namespace Accessibility {
 
-void install()
+void install(QWidget *window)
 {
     // Qt asks the factory installed last first.
     QAccessible::removeFactory(&wrappedInterface);
     QAccessible::removeFactory(&textInterface);
     QAccessible::installFactory(&textInterface);
     QAccessible::installFactory(&wrappedInterface);
+    new AccessibleBusGuard(window);
 }
 
 void declareControl(QWidget *controller, QWidget *controlled)
