@@ -314,3 +314,21 @@ def main(script, usage, inside, patience, with_home=False):
     except Failure as failure:
         sys.stderr.write(f"FAIL: {failure}\n")
         return 1
+
+
+def main_alone(usage, run):
+    """The command line of a test that needs no D-Bus session of its own: PATH_TO_OSTREVAN."""
+    if len(sys.argv) != 2:
+        sys.stderr.write(usage)
+        return 2
+    try:
+        return run(sys.argv[1])
+    except Failure as failure:
+        sys.stderr.write(f"FAIL: {failure}\n")
+        return 1
+
+
+def read_text(path):
+    """What a log of the program or a server holds, whatever bytes it wrote."""
+    with open(path, encoding="utf-8", errors="replace") as file:
+        return file.read()

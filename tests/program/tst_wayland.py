@@ -20,7 +20,7 @@ import tempfile
 import time
 
 import ownsession
-from ownsession import Failure, check, stop_process
+from ownsession import Failure, check, main_alone, read_text, stop_process
 
 PATIENCE = 60.0
 SCREEN = (1024, 768)
@@ -279,7 +279,7 @@ class Session:
         if self.ostrevan is not None:
             parts.append("the program runs" if self.ostrevan.poll() is None
                          else f"the program ended with {self.ostrevan.returncode}")
-            errors = read(self.errors_path)
+            errors = read_text(self.errors_path)
             if errors:
                 parts.append(f"its standard error:\n{errors}")
         if self.weston is not None and self.weston.gone():
@@ -394,7 +394,7 @@ class Session:
             status = self.ostrevan.wait(PATIENCE)
         except subprocess.TimeoutExpired:
             raise Failure("the close button did not end the program")
-        errors = read(self.errors_path)
+        errors = read_text(self.errors_path)
         check(status == 0, f"closed, the program ended with {status}:\n{errors}")
         check(errors == "", f"the program wrote to standard error:\n{errors}")
         print("Close ends it, with nothing on standard error.")
@@ -441,21 +441,5 @@ def run(program):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def read(path):
-    with open(path, encoding="utf-8", errors="replace") as file:
-        return file.read()
-
-
-def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    try:
-        return run(sys.argv[1])
-    except Failure as failure:
-        sys.stderr.write(f"FAIL: {failure}\n")
-        return 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main_alone(__doc__, run))

@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 import ownsession
-from ownsession import Failure, check, stop_process
+from ownsession import Failure, check, main_alone, stop_process
 from tst_wayland import CLIENT, SCREEN, Screen, Weston, xdotool
 
 PATIENCE = 60.0
@@ -212,16 +212,5 @@ def keep_screenshot(screen, what):
         sys.stderr.write(f"No screenshot: {error}\n")
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    try:
-        return run(sys.argv[1])
-    except Failure as failure:
-        sys.stderr.write(f"FAIL: {failure}\n")
-        return 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main_alone(__doc__, run))

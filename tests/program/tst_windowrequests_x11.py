@@ -20,7 +20,7 @@ import subprocess
 import sys
 import tempfile
 
-from ownsession import Failure, check, stop_process, wait_for
+from ownsession import Failure, check, main_alone, read_text, stop_process, wait_for
 
 PATIENCE = 30.0
 CLIENT = (461, 341)
@@ -205,7 +205,7 @@ def run(program):
 
         def alive():
             check(ostrevan.poll() is None,
-                  f"the program ended with {ostrevan.returncode}:\n{read(errors_path)}")
+                  f"the program ended with {ostrevan.returncode}:\n{read_text(errors_path)}")
             check(icewm.poll() is None, "icewm ended")
 
         def found():
@@ -277,7 +277,7 @@ def run(program):
             status = ostrevan.wait(PATIENCE)
         except subprocess.TimeoutExpired:
             raise Failure("icewm's close key did not end the program")
-        errors = read(errors_path)
+        errors = read_text(errors_path)
         check(status == 0, f"closed, the program ended with {status}:\n{errors}")
         check(errors == "", f"the program wrote to standard error:\n{errors}")
         print("icewm's close key ends it, with nothing on standard error.")
@@ -305,21 +305,5 @@ def screenshot(what):
         sys.stderr.write(f"The screen then: {os.path.abspath(name)}\n")
 
 
-def read(path):
-    with open(path, encoding="utf-8", errors="replace") as file:
-        return file.read()
-
-
-def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    try:
-        return run(sys.argv[1])
-    except Failure as failure:
-        sys.stderr.write(f"FAIL: {failure}\n")
-        return 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main_alone(__doc__, run))
