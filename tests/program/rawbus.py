@@ -3,6 +3,7 @@ can make them, each with its limits: answered in time, and without keeping the p
 processor busy. Shared by the tests that call the window's objects with anything."""
 
 import os
+import time
 
 from ownsession import PATIENCE, check
 
@@ -119,6 +120,20 @@ def window_of(bus):
                 return child
     bus.name = None
     return None
+
+
+def wait_for_window(bus, process):
+    """The path of the program's window, once the program has put it on the bus; its calls are
+    then counted against the program's processor time."""
+    bus.program = process.pid
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        check(process.poll() is None, "the program ended before its window came")
+        check(time.monotonic() < deadline, "timed out waiting for the window on the bus")
+        frame = window_of(bus)
+        if frame is not None:
+            return frame
+        time.sleep(0.05)
 
 
 def every_object(bus, path):

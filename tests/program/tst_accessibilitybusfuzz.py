@@ -26,7 +26,7 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 from ownsession import PATIENCE, Failure, Program, check, main
-from rawbus import ATSPI, PROPERTIES, ROOT, Bus, every_object, window_of
+from rawbus import ATSPI, PROPERTIES, ROOT, Bus, every_object, wait_for_window
 
 # A call answered later than this has been left unanswered; one that keeps the program busier
 # than this has cost it more than a call should (measured on all its threads, so the animation's
@@ -266,14 +266,7 @@ def inside(program):
         started = time.monotonic()
         try:
             bus = Bus(Gio, GLib, ANSWER_WITHIN_MS, BUSY_WITHIN)
-            bus.program = app.pid
-            deadline = time.monotonic() + PATIENCE
-            frame = None
-            while frame is None:
-                check(app.poll() is None, "the program ended before its window came")
-                check(time.monotonic() < deadline, "timed out waiting for the window on the bus")
-                frame = window_of(bus)
-                time.sleep(0.05)
+            frame = wait_for_window(bus, app)
             objects = every_object(bus, frame)
             paths = [ROOT] + [accessible.path for accessible in objects]
             by_name = {(accessible.role, accessible.name): accessible for accessible in objects}

@@ -21,7 +21,7 @@ import sys
 import time
 
 from ownsession import PATIENCE, Failure, Program, Steps, check, main
-from rawbus import ATSPI, PROPERTIES, Bus, every_object, said_by_sanitizers, window_of
+from rawbus import ATSPI, PROPERTIES, Bus, every_object, said_by_sanitizers, wait_for_window
 
 # A call that keeps the program busy longer than this has frozen it for its user. What counts
 # is the processor time the program spent, which a busy machine does not stretch; a call that
@@ -241,14 +241,7 @@ def inside(program):
         try:
             with steps("find the window's objects on the bus"):
                 bus = Bus(Gio, GLib, ANSWER_WITHIN_MS, BUSY_WITHIN_MS / 1000)
-                bus.program = app.pid
-                deadline = time.monotonic() + PATIENCE
-                frame = None
-                while frame is None:
-                    check(app.poll() is None, "the program ended before its window came")
-                    check(time.monotonic() < deadline, "timed out waiting for the window on the bus")
-                    frame = window_of(bus)
-                    time.sleep(0.05)
+                frame = wait_for_window(bus, app)
                 objects = every_object(bus, frame)
                 by_name = {(accessible.role, accessible.name): accessible for accessible in objects}
                 start = by_name.get(("push button", "Започни"))

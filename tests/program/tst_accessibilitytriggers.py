@@ -12,10 +12,9 @@ D-Bus session of its own, as tst_accessibility.py does.
 """
 
 import sys
-import time
 
-from ownsession import PATIENCE, Failure, Program, check, main
-from rawbus import ATSPI, PROPERTIES, ROOT, Bus, every_object, window_of
+from ownsession import Failure, Program, check, main
+from rawbus import ATSPI, PROPERTIES, ROOT, Bus, every_object, wait_for_window
 
 # An answer that does not come in this long has been left unanswered; a call that keeps the
 # program busy longer has frozen it.
@@ -228,14 +227,7 @@ TRIGGERS = {
 def run_row(program, trigger, Gio, GLib):
     with Program(program) as running:
         bus = Bus(Gio, GLib, ANSWER_WITHIN_MS, BUSY_WITHIN)
-        bus.program = running.process.pid
-        deadline = time.monotonic() + PATIENCE
-        frame = None
-        while frame is None:
-            check(running.process.poll() is None, "the program ended before its window came")
-            check(time.monotonic() < deadline, "timed out waiting for the window on the bus")
-            frame = window_of(bus)
-            time.sleep(0.05)
+        frame = wait_for_window(bus, running.process)
         try:
             trigger(Window(bus, every_object(bus, frame)))
             check(running.process.poll() is None,

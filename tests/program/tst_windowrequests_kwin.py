@@ -22,7 +22,7 @@ import sys
 import tempfile
 
 import ownsession
-from ownsession import Failure, check, stop_process
+from ownsession import check, stop_process
 from tst_windowrequests_wayland import Log, Surfaces
 
 PATIENCE = 60.0
