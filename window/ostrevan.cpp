@@ -334,5 +334,7 @@ void Ostrevan::Timer1_Timer()
 {
     if (!timer1->isActive())
         return;
-    outputBox->showExcerpt(excerpts.AdvanceExcerpt(inputBox->text()));
+    const QString message = inputBox->text();
+    const QString excerpt = excerpts.AdvanceExcerpt(message);
+    outputBox->showExcerpt(excerpt, message, excerpts.excerptStart());
 }

@@ -172,7 +172,11 @@ struct Animation {
     QString message;
 
     explicit Animation(const QString &text) : message(text) { excerpts.ResetExcerpt(message); }
-    void tick(OutputBox *box) { box->showExcerpt(excerpts.AdvanceExcerpt(message)); }
+    void tick(OutputBox *box)
+    {
+        const QString excerpt = excerpts.AdvanceExcerpt(message);
+        box->showExcerpt(excerpt, message, excerpts.excerptStart());
+    }
     void change(const QString &text)
     {
         message = text;
