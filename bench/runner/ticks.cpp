@@ -1,7 +1,10 @@
 #include "processcounters.h"
 #include "runner.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -170,6 +173,66 @@ Section benchMessages(const Options &options)
     return section;
 }
 
+// The second cycle exactly, each of its 18 excerpts once: ticks 19 to 37.
+constexpr int countedTicks = laterFromTick + cycleTicks;
+
+// One run of the host under callgrind on a message: the instructions that the process ran in
+// user space per tick of the second cycle, which the host counts alone (tickrecorder.cpp). A
+// count does not swing with the machine's load, the CPU time does; it leaves out what the kernel
+// and the X server do, which is the same for every message once the box copies its pictures.
+double countMessageHost(bool isOstrevan, const Message &message)
+{
+    const QTemporaryDir directory;
+    if (!directory.isValid())
+        throw std::runtime_error("no temporary directory for callgrind's counts");
+    const QString counts = directory.filePath(u"callgrind.out"_s);
+    QProcess host;
+    startChild(host, u"valgrind"_s,
+        { u"--tool=callgrind"_s, u"--callgrind-out-file="_s + counts,
+            QString::fromUtf8(Programs::tickHost), isOstrevan ? u"ostrevan"_s : u"floor"_s,
+            u"100"_s, QString::number(countedTicks), QString::fromUtf16(message.text),
+            QString::number(laterFromTick) });
+    // Under callgrind the first cycle of colour emoji takes a good part of a minute.
+    const auto report = nextJsonLine(host, QDeadlineTimer(300'000));
+    if (!report || report->value(u"ticks_ns"_s).toArray().size() != countedTicks) {
+        finishChild(host, false);
+        throw std::runtime_error("the tick host under callgrind reported too few ticks");
+    }
+    finishChild(host, true);
+    // The counts written at the last tick, the first dump: "summary: N" or, from some versions
+    // on, "totals: N".
+    QFile dump(counts + u".1"_s);
+    if (!dump.open(QIODevice::ReadOnly))
+        throw std::runtime_error("callgrind wrote no counts of the later ticks");
+    static const QRegularExpression total(
+        u"^(?:summary|totals): (\\d+)"_s, QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = total.match(QString::fromUtf8(dump.readAll()));
+    if (!found.hasMatch())
+        throw std::runtime_error("callgrind's counts of the later ticks hold no total");
+    return found.captured(1).toDouble() / (countedTicks - laterFromTick);
+}
+
+Section countMessages()
+{
+    Section section { u"Instructions on a message of 35 characters at 100 ms, counted by callgrind "
+                      "over the second cycle (ticks %1 to %2), 1 run"_s.arg(laterFromTick)
+                          .arg(countedTicks),
+        u"a bare read-only QLineEdit of the output box's size and font showing the same "
+        "excerpts"_s,
+        {} };
+    for (const Message &message : messages)
+        section.rows.append(Row(Figures::messageInstructions, QString::fromUtf8(message.script)));
+    section.rows.append(Row(Figures::emojiOverLatinInstructions));
+    std::fprintf(stderr, "instructions on each message, under callgrind\n");
+    for (const bool isOstrevan : { true, false }) {
+        QList<double> counts;
+        for (const Message &message : messages)
+            counts.append(countMessageHost(isOstrevan, message));
+        section.add(isOstrevan, counts + QList<double> { counts[2] / counts[0] });
+    }
+    return section;
+}
+
 } // namespace
 
 QList<Section> benchTicks(const Options &options)
@@ -202,5 +265,5 @@ QList<Section> benchTicks(const Options &options)
         }
         sections.append(precision);
     }
-    return sections + QList<Section> { running, benchMessages(options), idle };
+    return sections + QList<Section> { running, benchMessages(options), countMessages(), idle };
 }
