@@ -14,7 +14,6 @@
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
-#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -114,34 +113,45 @@ constexpr std::array<Message, 3> messages { {
 constexpr int cycleTicks = 18;
 constexpr int laterFromTick = cycleTicks + 1;
 
-// One run of the host on a message at 100 ms: its CPU time per tick in the first cycle and in
-// the later ones.
-std::pair<double, double> runMessageHost(bool isOstrevan, const Message &message, int ticks)
+// Runs of the host on each message at 100 ms, all at the same time: each one's CPU time per tick
+// in the first cycle and in the later ones. Run together, the messages' ticks meet the same load
+// of the machine, which would otherwise swing their ratio run by run as much as the costs differ.
+std::array<std::pair<double, double>, messages.size()> runMessageHosts(bool isOstrevan, int ticks)
 {
-    QProcess host;
-    startChild(host, QString::fromUtf8(Programs::tickHost),
-        { isOstrevan ? u"ostrevan"_s : u"floor"_s, u"100"_s, QString::number(ticks),
-            QString::fromUtf16(message.text), QString::number(laterFromTick) });
-    const auto report = nextJsonLine(host, QDeadlineTimer(30'000 + 2 * qint64(ticks) * 100));
-    if (!report || report->value(u"ticks_ns"_s).toArray().size() != ticks) {
-        finishChild(host, false);
-        throw std::runtime_error("the tick host reported too few ticks");
+    std::array<QProcess, messages.size()> hosts;
+    for (std::size_t m = 0; m < messages.size(); ++m)
+        startChild(hosts[m], QString::fromUtf8(Programs::tickHost),
+            { isOstrevan ? u"ostrevan"_s : u"floor"_s, u"100"_s, QString::number(ticks),
+                QString::fromUtf16(messages[m].text), QString::number(laterFromTick) });
+    std::array<std::pair<double, double>, messages.size()> costs;
+    const QDeadlineTimer deadline(30'000 + 2 * qint64(ticks) * 100);
+    for (std::size_t m = 0; m < messages.size(); ++m) {
+        const auto report = nextJsonLine(hosts[m], deadline);
+        if (!report || report->value(u"ticks_ns"_s).toArray().size() != ticks) {
+            finishChild(hosts[m], false);
+            throw std::runtime_error("the tick host reported too few ticks");
+        }
+        const double allNs = report->value(u"cpu_ns"_s).toDouble();
+        const double laterNs = report->value(u"later_cpu_ns"_s).toDouble();
+        costs[m] = { (allNs - laterNs) / (laterFromTick - 1) / 1e3,
+            laterNs / double(ticks - laterFromTick) / 1e3 };
     }
-    const double allNs = report->value(u"cpu_ns"_s).toDouble();
-    const double laterNs = report->value(u"later_cpu_ns"_s).toDouble();
-    finishChild(host, true);
-    return { (allNs - laterNs) / (laterFromTick - 1) / 1e3,
-        laterNs / double(ticks - laterFromTick) / 1e3 };
+    for (QProcess &host : hosts)
+        finishChild(host, true);
+    return costs;
 }
 
-Section benchMessages(const Options &options)
+Section timeMessages(const Options &options)
 {
     const int ticks = options.quick ? 30 : 100;
+    // Three times the other sections' runs, in about the time that as many runs of one message
+    // after the other took.
+    const int runs = 3 * options.runs;
     Section section {
-        u"Running at 100 ms on a message of 35 characters, %1 ticks, from tick %2 (the "
-        "second cycle) to the last, %3"_s.arg(ticks)
+        u"Running at 100 ms on a message of 35 characters, the three at the same time, %1 ticks, "
+        "from tick %2 (the second cycle) to the last, %3"_s.arg(ticks)
             .arg(laterFromTick)
-            .arg(runCount(options.runs)),
+            .arg(runCount(runs)),
         u"a bare read-only QLineEdit of the output box's size and font showing the same "
         "excerpts"_s,
         {}
@@ -154,20 +164,17 @@ Section benchMessages(const Options &options)
     for (const Message &message : messages)
         section.rows.append(Row(Figures::firstCycleCpu, QString::fromUtf8(message.script)));
 
-    const qsizetype count = qsizetype(messages.size());
-    for (int run = 1; run <= options.runs; ++run) {
-        std::fprintf(stderr, "ticks on each message: run %d of %d\n", run, options.runs);
-        // Per message, Ostrevan and its floor one after the other, as everywhere else.
-        std::array<QList<double>, 2> later { QList<double>(count), QList<double>(count) };
-        std::array<QList<double>, 2> first = later;
-        for (qsizetype m = 0; m < count; ++m) {
-            for (const bool isOstrevan : { true, false })
-                std::tie(first[isOstrevan][m], later[isOstrevan][m])
-                    = runMessageHost(isOstrevan, messages[std::size_t(m)], ticks);
-        }
+    for (int run = 1; run <= runs; ++run) {
+        std::fprintf(stderr, "ticks on each message: run %d of %d\n", run, runs);
+        // Ostrevan and its floor one after the other, as everywhere else.
         for (const bool isOstrevan : { true, false }) {
-            const QList<double> &cost = later[isOstrevan];
-            section.add(isOstrevan, cost + QList<double> { cost[2] / cost[0] } + first[isOstrevan]);
+            QList<double> later;
+            QList<double> first;
+            for (const auto &[firstCycle, laterCycles] : runMessageHosts(isOstrevan, ticks)) {
+                first.append(firstCycle);
+                later.append(laterCycles);
+            }
+            section.add(isOstrevan, later + QList<double> { later[2] / later[0] } + first);
         }
     }
     return section;
@@ -235,6 +242,11 @@ Section countMessages()
 
 } // namespace
 
+QList<Section> benchMessages(const Options &options)
+{
+    return { timeMessages(options), countMessages() };
+}
+
 QList<Section> benchTicks(const Options &options)
 {
     const QString floor = u"a bare Qt::PreciseTimer QTimer updating a bare read-only QLineEdit"_s;
@@ -265,5 +277,5 @@ QList<Section> benchTicks(const Options &options)
         }
         sections.append(precision);
     }
-    return sections + QList<Section> { running, benchMessages(options), countMessages(), idle };
+    return sections + QList<Section> { running, idle };
 }
