@@ -183,10 +183,12 @@ Section timeMessages(const Options &options)
 // The second cycle exactly, each of its 18 excerpts once: ticks 19 to 37.
 constexpr int countedTicks = laterFromTick + cycleTicks;
 
-// One run of the host under callgrind on a message: the instructions that the process ran in
-// user space per tick of the second cycle, which the host counts alone (tickrecorder.cpp). A
-// count does not swing with the machine's load, the CPU time does; it leaves out what the kernel
-// and the X server do, which is the same for every message once the box copies its pictures.
+// One run of the host under callgrind on a message: the instructions that its user-interface
+// thread, where the box, the window and the animator do their work, ran per tick of the second
+// cycle, which the host counts alone (tickrecorder.cpp). A count does not swing with the
+// machine's load, the CPU time does. It leaves out the kernel and the X server, and Qt's other
+// threads (the one that reads the X connection, the pool that fills gradients), whose share of a
+// window of 18 ticks varied by a tenth from run to run.
 double countMessageHost(bool isOstrevan, const Message &message)
 {
     const QTemporaryDir directory;
@@ -195,7 +197,7 @@ double countMessageHost(bool isOstrevan, const Message &message)
     const QString counts = directory.filePath(u"callgrind.out"_s);
     QProcess host;
     startChild(host, u"valgrind"_s,
-        { u"--tool=callgrind"_s, u"--callgrind-out-file="_s + counts,
+        { u"--tool=callgrind"_s, u"--separate-threads=yes"_s, u"--callgrind-out-file="_s + counts,
             QString::fromUtf8(Programs::tickHost), isOstrevan ? u"ostrevan"_s : u"floor"_s,
             u"100"_s, QString::number(countedTicks), QString::fromUtf16(message.text),
             QString::number(laterFromTick) });
@@ -206,9 +208,9 @@ double countMessageHost(bool isOstrevan, const Message &message)
         throw std::runtime_error("the tick host under callgrind reported too few ticks");
     }
     finishChild(host, true);
-    // The counts written at the last tick, the first dump: "summary: N" or, from some versions
-    // on, "totals: N".
-    QFile dump(counts + u".1"_s);
+    // The counts written at the last tick, the first dump, of the first thread, the one that
+    // ticks: "summary: N" or, from some versions on, "totals: N".
+    QFile dump(counts + u".1-01"_s);
     if (!dump.open(QIODevice::ReadOnly))
         throw std::runtime_error("callgrind wrote no counts of the later ticks");
     static const QRegularExpression total(
