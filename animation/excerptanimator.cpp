@@ -28,6 +28,7 @@ void ExcerptAnimator::ResetExcerpt(const QString &inputText)
 
 QString ExcerptAnimator::AdvanceExcerpt(const QString &inputText)
 {
+    lastStart = 0;
     if (current.centrePos < 1)
         return {};
 
@@ -35,7 +36,10 @@ QString ExcerptAnimator::AdvanceExcerpt(const QString &inputText)
     const int count = 2 * current.excerptStep + (current.isEvenLength ? 2 : 1);
     const QList<qsizetype> ends
         = inputText == measuredText ? measuredEnds : Graphemes::ends(inputText);
-    const QString excerpt = Graphemes::mid(inputText, ends, start - 1, count);
+    const Graphemes::Span cut = Graphemes::span(ends, start - 1, count);
+    lastStart = cut.begin;
+    const QString excerpt
+        = cut.begin == cut.end ? QString() : inputText.sliced(cut.begin, cut.end - cut.begin);
     current.excerptStep = static_cast<qint16>((current.excerptStep + 1) % current.centrePos);
     return excerpt;
 }

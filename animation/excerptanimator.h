@@ -31,6 +31,10 @@ public:
     // non-empty text has been measured there is no centre: it returns the empty text and
     // changes nothing.
     QString AdvanceExcerpt(const QString &inputText);
+    // Where the excerpt that the last AdvanceExcerpt returned begins in the text it was given, in
+    // that text's code units, so that a box showing it need not look for it; 0 with the empty
+    // excerpt.
+    qsizetype excerptStart() const { return lastStart; }
 
     const ExcerptState &state() const { return current; }
 
@@ -40,4 +44,5 @@ private:
     // text it measured, and cutting that one needs no second pass over its characters.
     QString measuredText;
     QList<qsizetype> measuredEnds;
+    qsizetype lastStart = 0;
 };

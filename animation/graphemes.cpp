@@ -77,14 +77,21 @@ qsizetype count(QStringView text)
     return characters;
 }
 
-QString mid(
-    QStringView text, const QList<qsizetype> &characterEnds, qsizetype first, qsizetype count)
+Span span(const QList<qsizetype> &characterEnds, qsizetype first, qsizetype count)
 {
     if (first < 0 || count <= 0 || first >= characterEnds.size())
         return {};
     const qsizetype begin = first == 0 ? 0 : characterEnds[first - 1];
-    const qsizetype end = characterEnds[qMin(first + count, characterEnds.size()) - 1];
-    return text.sliced(begin, end - begin).toString();
+    return { begin, characterEnds[qMin(first + count, characterEnds.size()) - 1] };
+}
+
+QString mid(
+    QStringView text, const QList<qsizetype> &characterEnds, qsizetype first, qsizetype count)
+{
+    const Span cut = span(characterEnds, first, count);
+    if (cut.begin == cut.end)
+        return {};
+    return text.sliced(cut.begin, cut.end - cut.begin).toString();
 }
 
 } // namespace Graphemes

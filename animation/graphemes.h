@@ -15,9 +15,18 @@ qsizetype count(QStringView text);
 // Where each character of text ends, in code units, in order; the last is text.size().
 QList<qsizetype> ends(QStringView text);
 
-// The whole characters first .. first + count - 1 (0-based) of text, whose characters end at
-// characterEnds (as ends() finds them), cut short at its end; empty when first lies beyond the
-// last character.
+// The code units [begin, end) of a text.
+struct Span {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+// Where the whole characters first .. first + count - 1 (0-based) of a text lie, for a text whose
+// characters end at characterEnds (as ends() finds them), cut short at its end; empty, at 0, when
+// first lies beyond the last character.
+Span span(const QList<qsizetype> &characterEnds, qsizetype first, qsizetype count);
+
+// The text of span(characterEnds, first, count).
 QString mid(
     QStringView text, const QList<qsizetype> &characterEnds, qsizetype first, qsizetype count);
 

@@ -50,24 +50,6 @@ void setThemeIcon(QAction *action, const QString &name)
         action->setIcon(icon);
 }
 
-// Where inner lies in outer with as many characters before it as after it, as each excerpt of a
-// cycle lies in the next, longer one; -1 where it does not.
-qsizetype centredIn(const QString &outer, const QString &inner)
-{
-    if (inner.isEmpty())
-        return -1;
-    for (qsizetype at = outer.indexOf(inner); at >= 0; at = outer.indexOf(inner, at + 1)) {
-        const qsizetype before = Graphemes::count(QStringView(outer).first(at));
-        const qsizetype after = Graphemes::count(QStringView(outer).sliced(at + inner.size()));
-        if (before == after)
-            return at;
-        // Further on, there are only more characters before it and fewer after.
-        if (before > after)
-            break;
-    }
-    return -1;
-}
-
 // Qt's line edit, like the desktops' own, collapses a selection to its end or its start with
 // Right or Left, except under Windows' key scheme, where the arrow steps from the cursor. The
 // scheme shows in its bindings: the X11 desktops' (GNOME's, KDE's and the generic one) alone bind
@@ -119,7 +101,7 @@ OutputBox::OutputBox(QWidget *parent) : QWidget(parent)
 void OutputBox::setText(const QString &text)
 {
     const QString old = shown;
-    shown = cycleText = text;
+    shown = shownMessage = text;
     shownStart = 0;
     cursor = anchor = static_cast<int>(text.size());
     selectsAll = false;
@@ -130,34 +112,39 @@ void OutputBox::setText(const QString &text)
         emit textChanged(text);
 }
 
-void OutputBox::showExcerpt(const QString &excerpt)
+void OutputBox::showExcerpt(const QString &excerpt, const QString &message, qsizetype start)
 {
-    if (excerpt == shown)
+    // Anything but the excerpt's true place in its message counts as a text of its own.
+    const bool placed = start >= 0 && start <= message.size() - excerpt.size()
+        && QStringView(message).sliced(start, excerpt.size()) == excerpt;
+    const QString &ofMessage = placed ? message : excerpt;
+    const int at = placed ? static_cast<int>(start) : 0;
+    if (excerpt == shown && at == shownStart && ofMessage == shownMessage)
         return;
     const QString old = shown;
-    if (const qsizetype within = centredIn(cycleText, excerpt); within >= 0) {
-        shownStart = static_cast<int>(within);
-    } else if (const qsizetype around = centredIn(excerpt, cycleText); around >= 0) {
-        // The excerpt has grown: the characters of the cycle so far lie further on in it.
-        cursor += static_cast<int>(around);
-        anchor += static_cast<int>(around);
-        cycleText = excerpt;
-        shownStart = 0;
-    } else {
-        cycleText = excerpt;
-        shownStart = 0;
-        cursor = anchor = static_cast<int>(excerpt.size());
+    const int oldStart = shownStart;
+    const bool sameMessage = ofMessage == shownMessage;
+    if (!sameMessage) {
+        shownMessage = ofMessage;
+        cursor = anchor = at + static_cast<int>(excerpt.size());
         selectsAll = selectsAll && !excerpt.isEmpty();
     }
+    const bool newText = excerpt != shown;
     shown = excerpt;
+    shownStart = at;
     if (selectsAll) {
         const int end = shownStart + static_cast<int>(shown.size());
         std::tie(anchor, cursor)
             = anchor <= cursor ? std::pair(shownStart, end) : std::pair(end, shownStart);
     }
+    if (!newText) {
+        // The same text of another message: only the selection may have gone.
+        update();
+        return;
+    }
     lineChanged();
     if (hasFocus() && QAccessible::isActive())
-        tellTick(old);
+        tellTick(sameMessage ? std::optional<int>(oldStart) : std::nullopt, old);
     emit textChanged(excerpt);
 }
 
@@ -168,7 +155,7 @@ void OutputBox::showExcerpt(const QString &excerpt)
 // told: Orca reads the box again for braille and, finding the selection as it was, says
 // nothing. With one, whose span moves with the excerpt, the text that came and went at the ends
 // is told instead, which is never the selection itself.
-void OutputBox::tellTick(const QString &old)
+void OutputBox::tellTick(std::optional<int> oldStart, const QString &old)
 {
     if (!hasSelectedText()) {
         QAccessibleTextSelectionEvent unchanged(this, cursorPosition(), cursorPosition());
@@ -186,10 +173,15 @@ void OutputBox::tellTick(const QString &old)
             QAccessible::updateAccessibility(&removal);
         }
     };
-    if (const qsizetype at = centredIn(shown, old); at >= 0) {
+    // Where the old excerpt and the new lie in the same message, one holds the other.
+    const int oldEnd = oldStart ? *oldStart + static_cast<int>(old.size()) : 0;
+    const int end = shownStart + static_cast<int>(shown.size());
+    if (oldStart && shownStart <= *oldStart && oldEnd <= end) {
+        const qsizetype at = *oldStart - shownStart;
         tell(true, 0, shown.first(at));
         tell(true, at + old.size(), shown.sliced(at + old.size()));
-    } else if (const qsizetype at = centredIn(old, shown); at >= 0) {
+    } else if (oldStart && *oldStart <= shownStart && end <= oldEnd) {
+        const qsizetype at = shownStart - *oldStart;
         tell(false, 0, old.first(at));
         tell(false, shown.size(), old.sliced(at + shown.size()));
     } else {
@@ -206,12 +198,12 @@ void OutputBox::setMessageDirection(Qt::LayoutDirection messageDirection)
     lineChanged();
 }
 
-int OutputBox::shownPosition(int inCycle) const
+int OutputBox::shownPosition(int inMessage) const
 {
-    return std::clamp(inCycle - shownStart, 0, static_cast<int>(shown.size()));
+    return std::clamp(inMessage - shownStart, 0, static_cast<int>(shown.size()));
 }
 
-int OutputBox::cyclePosition(int inShown) const
+int OutputBox::messagePosition(int inShown) const
 {
     return shownStart + std::clamp(inShown, 0, static_cast<int>(shown.size()));
 }
@@ -244,19 +236,19 @@ void OutputBox::hold(int newAnchor, int newCursor)
 
 QString OutputBox::heldSelection() const
 {
-    return cycleText.mid(std::min(anchor, cursor), std::abs(cursor - anchor));
+    return shownMessage.mid(std::min(anchor, cursor), std::abs(cursor - anchor));
 }
 
 // A selection made across the ticks keeps its anchor where it was made, shown or not.
 void OutputBox::moveCursor(int position, bool extend)
 {
-    const int moved = cyclePosition(position);
+    const int moved = messagePosition(position);
     hold(extend ? anchor : moved, moved);
 }
 
 void OutputBox::setAnchorAndCursor(int newAnchor, int newCursor)
 {
-    hold(cyclePosition(newAnchor), cyclePosition(newCursor));
+    hold(messagePosition(newAnchor), messagePosition(newCursor));
 }
 
 void OutputBox::setCursorPosition(int position)

@@ -36,10 +36,11 @@ public:
     QString text() const { return shown; }
     // Assigns the text and tells assistive technology of the change, as a line edit does.
     void setText(const QString &text);
-    // Shows the next excerpt of the animation without telling assistive technology of the change:
-    // the box's description holds the whole message, and a screen reader that spoke each excerpt
-    // would speak ten a second.
-    void showExcerpt(const QString &excerpt);
+    // Shows the next excerpt of the animation, which begins at code unit `start` of the message
+    // it was cut from, without telling assistive technology of the change: the box's description
+    // holds the whole message, and a screen reader that spoke each excerpt would speak ten a
+    // second.
+    void showExcerpt(const QString &excerpt, const QString &message, qsizetype start);
 
     Qt::LayoutDirection messageDirection() const { return direction; }
     void setMessageDirection(Qt::LayoutDirection messageDirection);
@@ -98,16 +99,17 @@ private:
     QRect textRect() const;
     // Drops the laid-out line, to be laid out again when next asked.
     void lineChanged();
-    // Tells assistive technology of a tick that replaced `old`, for a braille display to follow.
-    void tellTick(const QString &old);
+    // Tells assistive technology of a tick that replaced `old`, for a braille display to follow;
+    // oldStart is where `old` began, where it was of the same message as the excerpt now shown.
+    void tellTick(std::optional<int> oldStart, const QString &old);
     int positionAt(const QPointF &point) const;
     void paintBox(QPainter &painter) const;
     ExcerptPaintCache::Look look() const;
 
-    // A position in the cycle's text as a position in the text shown, and back.
-    int shownPosition(int inCycle) const;
-    int cyclePosition(int inShown) const;
-    // The selection from newAnchor to newCursor, in the cycle's text; tells assistive technology
+    // A position in the message as a position in the text shown, and back.
+    int shownPosition(int inMessage) const;
+    int messagePosition(int inShown) const;
+    // The selection from newAnchor to newCursor, in the message; tells assistive technology
     // of what changes in the text shown.
     void hold(int newAnchor, int newCursor);
     // Whether hold() tells assistive technology of the cursor and selection it moves.
@@ -125,11 +127,10 @@ private:
     static bool takesBeforeShortcuts(const QKeyEvent *event);
 
     QString shown;
-    // The longest excerpt since the message last changed: it holds every excerpt shown since,
-    // each about its centre. The cursor and the anchor count in it, so that they keep their
-    // characters from tick to tick.
-    QString cycleText;
-    int shownStart = 0; // where the text shown lies in the cycle's text
+    // The message that the text shown is an excerpt of (the text itself, where it is none). The
+    // cursor and the anchor count in it, so that they keep their characters from tick to tick.
+    QString shownMessage;
+    int shownStart = 0; // where the text shown lies in the message
     int cursor = 0;
     int anchor = 0;
     // The selection is the whole text shown, and stays so at every tick.

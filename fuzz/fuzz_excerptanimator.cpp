@@ -146,7 +146,8 @@ void advance(ExcerptAnimator &animator, const MeasuredText &measured)
     const ExcerptState after = animator.state();
 
     if (before.centrePos == 0) {
-        check(excerpt.isEmpty() && after == before, "an unmeasured tick shows and moves nothing");
+        check(excerpt.isEmpty() && after == before && animator.excerptStart() == 0,
+            "an unmeasured tick shows and moves nothing");
         return;
     }
     check(after.inputLength == before.inputLength && after.centrePos == before.centrePos
@@ -159,10 +160,12 @@ void advance(ExcerptAnimator &animator, const MeasuredText &measured)
     const qsizetype first = before.centrePos - before.excerptStep - 1;
     const qsizetype count = 2 * before.excerptStep + (before.isEvenLength ? 2 : 1);
     QString expected;
+    qsizetype expectedStart = 0;
     if (first < ends.size()) {
         const qsizetype begin = first == 0 ? 0 : ends[first - 1];
         const qsizetype end = ends[qMin(first + count, ends.size()) - 1];
         expected = text.sliced(begin, end - begin);
+        expectedStart = begin;
         // A text as long as the one measured shows as many characters left of the excerpt as
         // right of it.
         if (ends.size() == 2 * before.centrePos - (before.isEvenLength ? 0 : 1)) {
@@ -171,6 +174,7 @@ void advance(ExcerptAnimator &animator, const MeasuredText &measured)
         }
     }
     check(excerpt == expected, "the excerpt is the run of whole characters the rule names");
+    check(animator.excerptStart() == expectedStart, "the excerpt begins where the rule puts it");
 }
 
 } // namespace

@@ -88,6 +88,27 @@ std::array<QWidget *, 2> Ostrevan::text2() const
 
 void Ostrevan::createControls()
 {
+    createLabels();
+    createLineBoxes();
+    createButtons();
+    createSpeedList();
+    createTextAreas();
+    // Each box also overlaps its button by a pixel; lying above it, the box covers that column
+    // instead of sharing it, and a new excerpt leaves the button alone.
+    for (QWidget *box : text2())
+        box->raise();
+
+    timer1 = new QTimer(this);
+    timer1->setObjectName(FC::timerObjectName.toString());
+    timer1->setTimerType(Qt::PreciseTimer);
+    timer1->setInterval(FC::timerInitialIntervalMs);
+
+    announcer = new Announcer(this);
+    bell = new Bell(this);
+}
+
+void Ostrevan::createLabels()
+{
     for (std::size_t i = 0; i < label1.size(); ++i) {
         const FC::LabelContent &content = FC::labels[i];
         auto *label = new QLabel(content.caption.toString(), this);
@@ -97,7 +118,10 @@ void Ostrevan::createControls()
         label->setAutoFillBackground(true);
         label1[i] = label;
     }
+}
 
+void Ostrevan::createLineBoxes()
+{
     const FC::LineBoxContent &input = FC::lineBoxes[FC::inputIndex];
     inputBox = new InputBox(FC::inputMaxCharacters, input.initialText.toString(), this);
     inputBox->setAlignment(Qt::AlignCenter);
@@ -121,7 +145,10 @@ void Ostrevan::createControls()
         box->setBackgroundRole(QPalette::Window);
         box->setAutoFillBackground(true);
     }
+}
 
+void Ostrevan::createButtons()
+{
     for (std::size_t i = 0; i < command1.size(); ++i) {
         const FC::ButtonContent &content = FC::buttons[i];
         auto *button = new CommandButton(content.caption.toString(), this);
@@ -131,7 +158,10 @@ void Ostrevan::createControls()
         command1[i] = button;
     }
     command1[FC::startIndex]->setDefault(true);
+}
 
+void Ostrevan::createSpeedList()
+{
     list1 = new SpeedList(this);
     list1->setObjectName(FC::listObjectName.toString());
     list1->setGeometry(FC::toPixels(FC::listGeometry));
@@ -141,7 +171,10 @@ void Ostrevan::createControls()
         item->setData(Qt::AccessibleTextRole, FC::speedItemSpoken.toString().arg(speed));
     }
     list1->setCurrentRow(-1);
+}
 
+void Ostrevan::createTextAreas()
+{
     for (std::size_t i = 0; i < text1.size(); ++i) {
         const FC::TextAreaContent &content = FC::textAreas[i];
         auto *area = new QPlainTextEdit(this);
@@ -159,19 +192,6 @@ void Ostrevan::createControls()
         text1[i] = area;
     }
     text1[FC::assignmentIndex]->setPlainText(FC::assignmentText());
-
-    // Each box also overlaps its button by a pixel; lying above it, the box covers that column
-    // instead of sharing it, and a new excerpt leaves the button alone.
-    for (QWidget *box : text2())
-        box->raise();
-
-    timer1 = new QTimer(this);
-    timer1->setObjectName(FC::timerObjectName.toString());
-    timer1->setTimerType(Qt::PreciseTimer);
-    timer1->setInterval(FC::timerInitialIntervalMs);
-
-    announcer = new Announcer(this);
-    bell = new Bell(this);
 }
 
 // The window's colours are its own, not the desktop theme's: each widget gets every colour
@@ -329,5 +349,7 @@ void Ostrevan::Timer1_Timer()
 {
     if (!timer1->isActive())
         return;
-    outputBox->showExcerpt(excerpts.AdvanceExcerpt(inputBox->text()));
+    const QString message = inputBox->text();
+    const QString excerpt = excerpts.AdvanceExcerpt(message);
+    outputBox->showExcerpt(excerpt, message, excerpts.excerptStart());
 }

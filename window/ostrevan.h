@@ -36,7 +36,13 @@ public:
     void Timer1_Timer();
 
 private:
+    // The controls, each kind from its rows of the fixed content, and the timer.
     void createControls();
+    void createLabels();
+    void createLineBoxes();
+    void createButtons();
+    void createSpeedList();
+    void createTextAreas();
     void pinPalettes();
     void connectHandlers();
     void applyTabOrder();

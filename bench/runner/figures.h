@@ -35,6 +35,8 @@ inline constexpr Figure switchesPerTick    { "context switches per tick",       
 inline constexpr Figure messageCpuPerTick  { "%1 message, CPU time per tick, µs",  0, true,  Target::RatioAtMost,     1.20 };
 inline constexpr Figure emojiCpuPerTick    { "emoji message, CPU time per tick, µs", 0, true, Target::RatioAtMost,   1.00 };
 inline constexpr Figure emojiOverLatin     { "emoji message over Latin, CPU time", 2, false, Target::MagnitudeAtMost, 1.3 };
+inline constexpr Figure messageInstructions { "%1 message, instructions per tick",   0, true,  Target::None,            0 };
+inline constexpr Figure emojiOverLatinInstructions { "emoji message over Latin, instructions", 2, false, Target::MagnitudeAtMost, 1.3 };
 inline constexpr Figure firstCycleCpu      { "%1 message, first cycle, µs a tick", 0, true,  Target::None,            0 };
 inline constexpr Figure idleSwitches       { "context switches per second",        2, false, Target::ZeroOrFloor,     0 };
 inline constexpr Figure idleCpu            { "CPU time over the %1 s, ms",         2, false, Target::ZeroOrFloor,     0 };

@@ -36,8 +36,8 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption runs(
         u"runs"_s, u"Runs of each (start-up: eight times as many)."_s, u"N"_s, u"5"_s);
-    const QCommandLineOption only(
-        u"only"_s, u"Some of startup,ticks,animator."_s, u"LIST"_s, u"startup,ticks,animator"_s);
+    const QCommandLineOption only(u"only"_s, u"Some of startup,ticks,messages,animator."_s,
+        u"LIST"_s, u"startup,ticks,messages,animator"_s);
     const QCommandLineOption quick(u"quick"_s, u"A check that all works: no verdicts."_s);
     const QCommandLineOption markdown(u"markdown"_s, u"The table in Markdown."_s);
     parser.addOptions({ runs, only, quick, markdown });
@@ -66,6 +66,8 @@ int main(int argc, char *argv[])
             sections += benchStartup(options);
         if (items.contains(u"ticks"_s))
             sections += benchTicks(options);
+        if (items.contains(u"messages"_s))
+            sections += benchMessages(options);
         if (items.contains(u"animator"_s))
             sections += benchAnimator(options);
 

@@ -23,6 +23,7 @@ struct Options {
 
 QList<Section> benchStartup(const Options &options);
 QList<Section> benchTicks(const Options &options);
+QList<Section> benchMessages(const Options &options);
 QList<Section> benchAnimator(const Options &options);
 
 // The programs that the benchmarks run, as built beside this one.

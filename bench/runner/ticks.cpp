@@ -1,7 +1,10 @@
 #include "processcounters.h"
 #include "runner.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -11,7 +14,6 @@
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
-#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -111,34 +113,45 @@ constexpr std::array<Message, 3> messages { {
 constexpr int cycleTicks = 18;
 constexpr int laterFromTick = cycleTicks + 1;
 
-// One run of the host on a message at 100 ms: its CPU time per tick in the first cycle and in
-// the later ones.
-std::pair<double, double> runMessageHost(bool isOstrevan, const Message &message, int ticks)
+// Runs of the host on each message at 100 ms, all at the same time: each one's CPU time per tick
+// in the first cycle and in the later ones. Run together, the messages' ticks meet the same load
+// of the machine, which would otherwise swing their ratio run by run as much as the costs differ.
+std::array<std::pair<double, double>, messages.size()> runMessageHosts(bool isOstrevan, int ticks)
 {
-    QProcess host;
-    startChild(host, QString::fromUtf8(Programs::tickHost),
-        { isOstrevan ? u"ostrevan"_s : u"floor"_s, u"100"_s, QString::number(ticks),
-            QString::fromUtf16(message.text), QString::number(laterFromTick) });
-    const auto report = nextJsonLine(host, QDeadlineTimer(30'000 + 2 * qint64(ticks) * 100));
-    if (!report || report->value(u"ticks_ns"_s).toArray().size() != ticks) {
-        finishChild(host, false);
-        throw std::runtime_error("the tick host reported too few ticks");
+    std::array<QProcess, messages.size()> hosts;
+    for (std::size_t m = 0; m < messages.size(); ++m)
+        startChild(hosts[m], QString::fromUtf8(Programs::tickHost),
+            { isOstrevan ? u"ostrevan"_s : u"floor"_s, u"100"_s, QString::number(ticks),
+                QString::fromUtf16(messages[m].text), QString::number(laterFromTick) });
+    std::array<std::pair<double, double>, messages.size()> costs;
+    const QDeadlineTimer deadline(30'000 + 2 * qint64(ticks) * 100);
+    for (std::size_t m = 0; m < messages.size(); ++m) {
+        const auto report = nextJsonLine(hosts[m], deadline);
+        if (!report || report->value(u"ticks_ns"_s).toArray().size() != ticks) {
+            finishChild(hosts[m], false);
+            throw std::runtime_error("the tick host reported too few ticks");
+        }
+        const double allNs = report->value(u"cpu_ns"_s).toDouble();
+        const double laterNs = report->value(u"later_cpu_ns"_s).toDouble();
+        costs[m] = { (allNs - laterNs) / (laterFromTick - 1) / 1e3,
+            laterNs / double(ticks - laterFromTick) / 1e3 };
     }
-    const double allNs = report->value(u"cpu_ns"_s).toDouble();
-    const double laterNs = report->value(u"later_cpu_ns"_s).toDouble();
-    finishChild(host, true);
-    return { (allNs - laterNs) / (laterFromTick - 1) / 1e3,
-        laterNs / double(ticks - laterFromTick) / 1e3 };
+    for (QProcess &host : hosts)
+        finishChild(host, true);
+    return costs;
 }
 
-Section benchMessages(const Options &options)
+Section timeMessages(const Options &options)
 {
     const int ticks = options.quick ? 30 : 100;
+    // Three times the other sections' runs, in about the time that as many runs of one message
+    // after the other took.
+    const int runs = 3 * options.runs;
     Section section {
-        u"Running at 100 ms on a message of 35 characters, %1 ticks, from tick %2 (the "
-        "second cycle) to the last, %3"_s.arg(ticks)
+        u"Running at 100 ms on a message of 35 characters, the three at the same time, %1 ticks, "
+        "from tick %2 (the second cycle) to the last, %3"_s.arg(ticks)
             .arg(laterFromTick)
-            .arg(runCount(options.runs)),
+            .arg(runCount(runs)),
         u"a bare read-only QLineEdit of the output box's size and font showing the same "
         "excerpts"_s,
         {}
@@ -151,26 +164,90 @@ Section benchMessages(const Options &options)
     for (const Message &message : messages)
         section.rows.append(Row(Figures::firstCycleCpu, QString::fromUtf8(message.script)));
 
-    const qsizetype count = qsizetype(messages.size());
-    for (int run = 1; run <= options.runs; ++run) {
-        std::fprintf(stderr, "ticks on each message: run %d of %d\n", run, options.runs);
-        // Per message, Ostrevan and its floor one after the other, as everywhere else.
-        std::array<QList<double>, 2> later { QList<double>(count), QList<double>(count) };
-        std::array<QList<double>, 2> first = later;
-        for (qsizetype m = 0; m < count; ++m) {
-            for (const bool isOstrevan : { true, false })
-                std::tie(first[isOstrevan][m], later[isOstrevan][m])
-                    = runMessageHost(isOstrevan, messages[std::size_t(m)], ticks);
-        }
+    for (int run = 1; run <= runs; ++run) {
+        std::fprintf(stderr, "ticks on each message: run %d of %d\n", run, runs);
+        // Ostrevan and its floor one after the other, as everywhere else.
         for (const bool isOstrevan : { true, false }) {
-            const QList<double> &cost = later[isOstrevan];
-            section.add(isOstrevan, cost + QList<double> { cost[2] / cost[0] } + first[isOstrevan]);
+            QList<double> later;
+            QList<double> first;
+            for (const auto &[firstCycle, laterCycles] : runMessageHosts(isOstrevan, ticks)) {
+                first.append(firstCycle);
+                later.append(laterCycles);
+            }
+            section.add(isOstrevan, later + QList<double> { later[2] / later[0] } + first);
         }
     }
     return section;
 }
 
+// The second cycle exactly, each of its 18 excerpts once: ticks 19 to 37.
+constexpr int countedTicks = laterFromTick + cycleTicks;
+
+// One run of the host under callgrind on a message: the instructions that its user-interface
+// thread, where the box, the window and the animator do their work, ran per tick of the second
+// cycle, which the host counts alone (tickrecorder.cpp). A count does not swing with the
+// machine's load, the CPU time does. It leaves out the kernel and the X server, and Qt's other
+// threads (the one that reads the X connection, the pool that fills gradients), whose share of a
+// window of 18 ticks varied by a tenth from run to run.
+double countMessageHost(bool isOstrevan, const Message &message)
+{
+    const QTemporaryDir directory;
+    if (!directory.isValid())
+        throw std::runtime_error("no temporary directory for callgrind's counts");
+    const QString counts = directory.filePath(u"callgrind.out"_s);
+    QProcess host;
+    startChild(host, u"valgrind"_s,
+        { u"--tool=callgrind"_s, u"--separate-threads=yes"_s, u"--callgrind-out-file="_s + counts,
+            QString::fromUtf8(Programs::tickHost), isOstrevan ? u"ostrevan"_s : u"floor"_s,
+            u"100"_s, QString::number(countedTicks), QString::fromUtf16(message.text),
+            QString::number(laterFromTick) });
+    // Under callgrind the first cycle of colour emoji takes a good part of a minute.
+    const auto report = nextJsonLine(host, QDeadlineTimer(300'000));
+    if (!report || report->value(u"ticks_ns"_s).toArray().size() != countedTicks) {
+        finishChild(host, false);
+        throw std::runtime_error("the tick host under callgrind reported too few ticks");
+    }
+    finishChild(host, true);
+    // The counts written at the last tick, the first dump, of the first thread, the one that
+    // ticks: "summary: N" or, from some versions on, "totals: N".
+    QFile dump(counts + u".1-01"_s);
+    if (!dump.open(QIODevice::ReadOnly))
+        throw std::runtime_error("callgrind wrote no counts of the later ticks");
+    static const QRegularExpression total(
+        u"^(?:summary|totals): (\\d+)"_s, QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = total.match(QString::fromUtf8(dump.readAll()));
+    if (!found.hasMatch())
+        throw std::runtime_error("callgrind's counts of the later ticks hold no total");
+    return found.captured(1).toDouble() / (countedTicks - laterFromTick);
+}
+
+Section countMessages()
+{
+    Section section { u"Instructions on a message of 35 characters at 100 ms, counted by callgrind "
+                      "over the second cycle (ticks %1 to %2), 1 run"_s.arg(laterFromTick)
+                          .arg(countedTicks),
+        u"a bare read-only QLineEdit of the output box's size and font showing the same "
+        "excerpts"_s,
+        {} };
+    for (const Message &message : messages)
+        section.rows.append(Row(Figures::messageInstructions, QString::fromUtf8(message.script)));
+    section.rows.append(Row(Figures::emojiOverLatinInstructions));
+    std::fprintf(stderr, "instructions on each message, under callgrind\n");
+    for (const bool isOstrevan : { true, false }) {
+        QList<double> counts;
+        for (const Message &message : messages)
+            counts.append(countMessageHost(isOstrevan, message));
+        section.add(isOstrevan, counts + QList<double> { counts[2] / counts[0] });
+    }
+    return section;
+}
+
 } // namespace
+
+QList<Section> benchMessages(const Options &options)
+{
+    return { timeMessages(options), countMessages() };
+}
 
 QList<Section> benchTicks(const Options &options)
 {
@@ -202,5 +279,5 @@ QList<Section> benchTicks(const Options &options)
         }
         sections.append(precision);
     }
-    return sections + QList<Section> { running, benchMessages(options), idle };
+    return sections + QList<Section> { running, idle };
 }

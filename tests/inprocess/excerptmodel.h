@@ -16,6 +16,8 @@ struct ExcerptModel {
     int centrePos = 0;
     bool isEvenLength = false;
     int excerptStep = 0;
+    // Where the last excerpt begins in its text, in code units; 0 when it is empty.
+    qsizetype excerptStart = 0;
 
     void reset(const QStringList &characters)
     {
@@ -31,6 +33,7 @@ struct ExcerptModel {
     // nothing moves.
     QString advance(const QStringList &characters)
     {
+        excerptStart = 0;
         if (centrePos == 0)
             return {};
         const int k = excerptStep;
@@ -41,6 +44,8 @@ struct ExcerptModel {
             if (position <= characters.size())
                 excerpt += characters.at(position - 1);
         }
+        if (!excerpt.isEmpty())
+            excerptStart = characters.first(first - 1).join(QString()).size();
         excerptStep = (k + 1) % centrePos;
         return excerpt;
     }

@@ -17,6 +17,10 @@ QString tickMismatch(ExcerptAnimator &animator, ExcerptModel &model, const QStri
     const QString expected = model.advance(characters);
     if (shown != expected)
         return u"shows \"%1\", the rule says \"%2\""_s.arg(shown, expected);
+    if (animator.excerptStart() != model.excerptStart)
+        return u"says \"%1\" begins at code unit %2, the rule says %3"_s.arg(shown)
+            .arg(animator.excerptStart())
+            .arg(model.excerptStart);
     return stateMismatch(animator.state(), model);
 }
 

@@ -15,6 +15,7 @@
 #include <QStyleHints>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -172,7 +173,11 @@ struct Animation {
     QString message;
 
     explicit Animation(const QString &text) : message(text) { excerpts.ResetExcerpt(message); }
-    void tick(OutputBox *box) { box->showExcerpt(excerpts.AdvanceExcerpt(message)); }
+    void tick(OutputBox *box)
+    {
+        const QString excerpt = excerpts.AdvanceExcerpt(message);
+        box->showExcerpt(excerpt, message, excerpts.excerptStart());
+    }
     void change(const QString &text)
     {
         message = text;
@@ -255,6 +260,8 @@ private slots:
     void selectionLastsAcrossTicks_data();
     void selectionLastsAcrossTicks();
     void selectingAllOfAPartShownAloneSelectsAll();
+    void excerptOutOfPlaceIsATextOfItsOwn_data();
+    void excerptOutOfPlaceIsATextOfItsOwn();
     void menuCopiesWhatItWasOpenedOn_data();
     void menuCopiesWhatItWasOpenedOn();
 };
@@ -686,6 +693,8 @@ void TestOutputBoxInteraction::selectionLastsAcrossTicks_data()
         << u"\U0001F1E7\U0001F1EC "_s;
     QTest::newRow("a part, a new message")
         << digits << 3 << 2 << 2 << 1 << u"abcde"_s << QString() << -1 << QString();
+    QTest::newRow("a part, a new message showing the same excerpt")
+        << u"abcd"_s << 1 << 0 << 1 << 1 << u"xbcy"_s << QString() << -1 << QString();
 }
 
 // A selection outlives the ticks: the whole text stays selected whole, a part keeps its
@@ -737,6 +746,37 @@ void TestOutputBoxInteraction::selectingAllOfAPartShownAloneSelectsAll()
     QTest::keyClick(pair.box, Qt::Key_A, Qt::ControlModifier);
     animation.tick(pair.box);
     QCOMPARE(pair.box->selectedText(), u"3456"_s);
+}
+
+void TestOutputBoxInteraction::excerptOutOfPlaceIsATextOfItsOwn_data()
+{
+    QTest::addColumn<qsizetype>("start");
+
+    QTest::newRow("before the message") << qsizetype(-1);
+    QTest::newRow("where the message holds other characters") << qsizetype(0);
+    QTest::newRow("reaching past the message's end") << qsizetype(5);
+    QTest::newRow("far beyond the message") << std::numeric_limits<qsizetype>::max();
+}
+
+// Told a place where its message does not hold it, the excerpt is shown as a new text: the
+// selection made on the last excerpt goes, as it would with any other text.
+void TestOutputBoxInteraction::excerptOutOfPlaceIsATextOfItsOwn()
+{
+    QFETCH(qsizetype, start);
+
+    const QString digits = u"0123456789"_s;
+    Pair pair { QString() };
+    pair.box->showExcerpt(u"3456"_s, digits, 3);
+    pair.box->setSelection(1, 2);
+    QCOMPARE(pair.box->selectedText(), u"45"_s);
+    pair.box->showExcerpt(u"234567"_s, digits, start);
+
+    QCOMPARE(pair.box->text(), u"234567"_s);
+    QCOMPARE(pair.box->selectedText(), QString());
+    QCOMPARE(pair.box->cursorPosition(), 6);
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    QTest::keyClick(pair.box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
 }
 
 void TestOutputBoxInteraction::menuCopiesWhatItWasOpenedOn_data()
