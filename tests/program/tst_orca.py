@@ -391,6 +391,17 @@ def inside(program):
             check(every == 9, f"the list has {every} items")
             heard(since, says(f"1 of {count}"), "the current speed's place in the list")
 
+        # Where Am I on the list reads the current speed with its unit and its place, as on entering.
+        # The list's name is not among what Orca says there: it reads a list item's label only from
+        # the item's own labelled-by relation, and Orca 43 then says that label instead of the
+        # item's text whenever the focus comes to an item, so the program gives the items none.
+        with steps("Where Am I on the speed list"):
+            since = len(speech.utterances)
+            press(KP_ENTER)
+            heard(since, lambda utterance: re.search(r"(^|\W)100 милисекунди(\W|$)", utterance),
+                  "the current speed with its unit")
+            heard(since, says(f"1 of {count}"), "the current speed's place in the list")
+
         # Back in the emptied input, Ctrl+Z brings the message back, and Orca says what came.
         with steps("undo in the emptied input"):
             tab_to(assignment)
