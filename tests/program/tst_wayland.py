@@ -350,12 +350,19 @@ class Session:
         the program has committed a frame since. The window must be as large as before, and
         where it was unless the compositor may place it anew. A window that maps anew has no
         keyboard focus for a moment, so a key typed then is lost: typed again after a while."""
-        before = self.ink_at((self.x, self.y))
+        # The input's ink where the window is: one that maps anew elsewhere leaves the
+        # compositor's background at the old place, which would pass for ink.
+        before = {(self.x, self.y): self.ink_at((self.x, self.y))}
 
         def caught_up():
             self.alive()
             area = self.screen.whole().client_area()
-            if area is None or area[2:] != CLIENT or self.ink_at(area) < before + 4:
+            if area is None or area[2:] != CLIENT:
+                return None
+            if area[:2] not in before:
+                before[area[:2]] = self.ink_at(area)
+                return None
+            if self.ink_at(area) < before[area[:2]] + 4:
                 return None
             return area if self.bar_is_bare_at(area) else None
 
