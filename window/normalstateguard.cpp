@@ -75,9 +75,11 @@ void NormalStateGuard::stateChanged(QWindow &handle)
     resized(handle, handle.size());
 }
 
+// Minimized too: KWin 6 gives a minimized window the size it last asked of it, which the window
+// would otherwise show when restored.
 void NormalStateGuard::resized(QWindow &handle, QSize size)
 {
-    if (handle.windowStates() & (sizedByDesktop | Qt::WindowMinimized))
+    if (isSizedByDesktop(handle))
         return;
     if (size == fixedSize) {
         answers = 0;
@@ -105,8 +107,7 @@ void NormalStateGuard::leaveState()
 void NormalStateGuard::restoreSize()
 {
     QWindow *handle = window.windowHandle();
-    if (!handle || handle->size() == fixedSize || isSizedByDesktop(*handle)
-        || (handle->windowStates() & Qt::WindowMinimized))
+    if (!handle || handle->size() == fixedSize || isSizedByDesktop(*handle))
         return;
     // The native window's own size, which may differ from what the widget believes it has.
     handle->resize(fixedSize);
