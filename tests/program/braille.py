@@ -6,7 +6,6 @@ listens on a local socket of its own, whose name goes to Orca in BRLAPI_HOST."""
 import os
 import re
 import socket
-import subprocess
 import threading
 import time
 

@@ -9,10 +9,8 @@ the menus, the list and what Ctrl+Z and Ctrl+V bring into the input.
 Usage: scripts/virtual-display tst_braille.py PATH_TO_OSTREVAN
 """
 
-import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,8 +19,8 @@ import time
 import braille
 import ownsession
 from ownsession import Failure, act, check, find, main, ostrevan_window, stop_process
-from tst_orca import (BUTTON, CONTROL, CYCLE, END, KP_ENTER, MESSAGE, PATIENCE, RETURN, SHIFT,
-                      SPACE, STARTED, STOPPED, TAB, TEXT, A, C, V, Z, Speech, orca_version, write)
+from tst_orca import (CONTROL, CYCLE, END, MESSAGE, PATIENCE, SHIFT, SPACE, STARTED, STOPPED,
+                      TAB, A, C, OrcaHome, Speech, V, Z, orca_version)
 
 # The news the program gives besides; "Анимацията спря; …" is STOPPED.
 INPUT_FULL = "Входът е пълен: до 35 знака."
@@ -125,50 +123,18 @@ def inside(program):
                 time.sleep(0.01)
         raise Failure(f"Tab did not reach {target.name}{told()}")
 
-    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    for name in ("QT_SCALE_FACTOR", "QT_QPA_PLATFORM", "QT_ACCESSIBILITY",
-                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "SPEECHD_ADDRESS"):
-        env.pop(name, None)
-    write(os.path.join(home, ".asoundrc"), "pcm.!default { type null }\n")
-    speechd = os.path.join(home, "speechd")
-    said = os.path.join(home, "said.txt")
-    write(os.path.join(speechd, "speechd.conf"),
-          'AddModule "said" "sd_generic" "said.conf"\nDefaultModule said\n'
-          'AudioOutputMethod "alsa"\n')
-    write(os.path.join(speechd, "modules", "said.conf"),
-          r"""GenericExecuteSynth "printf '%s\\n' \'$DATA\' >> """ + said + '"\n'
-          'AddVoice "en" "male1" "said"\nDefaultVoice "said"\nGenericLanguage "en" "en" "utf-8"\n')
-    preferences = os.path.join(home, "orca")
-    write(os.path.join(preferences, "user-settings.conf"), json.dumps({
-        "general": {"enablePositionSpeaking": True, "enableBraille": True},
-        "profiles": {"default": {"profile": ["Default", "default"], "pronunciations": {},
-                                 "keybindings": {}}},
-        "pronunciations": {}, "keybindings": {}}))
-
-    def own_orca(environment):
-        """Orca asks pgrep whether another Orca of the user runs: this one asks only within its
-        own session."""
-        pgrep = shutil.which("pgrep")
-        if pgrep is None:
-            return environment
-        folder = os.path.join(home, "orca-bin")
-        write(os.path.join(folder, "pgrep"), f'#!/bin/sh\nexec {pgrep} --session 0 "$@"\n')
-        os.chmod(os.path.join(folder, "pgrep"), 0o755)
-        return dict(environment, PATH=folder + os.pathsep + environment.get("PATH", os.defpath))
+    orca_home = OrcaHome(home, runtime, {"enablePositionSpeaking": True, "enableBraille": True})
+    env, preferences = orca_home.env, orca_home.preferences
 
     pyatspi.Registry.registerEventListener(lambda event: None, "object:", "window:", "focus:")
     try:
-        os.makedirs(os.path.join(home, "speechd-log"))
-        start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speechd,
-               "--log-dir", os.path.join(home, "speechd-log")])
-        socket = os.path.join(runtime, "speech-dispatcher", "speechd.sock")
-        wait_for("speech-dispatcher's socket", lambda: os.path.exists(socket))
+        orca_home.start_speech(start)
         folder = os.path.join(home, "brltty")
         os.makedirs(folder)
         display = braille.Display(folder, start, PATIENCE)
         start(["icewm"])
         start(["orca", f"--debug-file={speech.path}", "--user-prefs", preferences],
-              dict(own_orca(env), BRLAPI_HOST=display.host))
+              dict(orca_home.orca_env, BRLAPI_HOST=display.host))
         heard(0, says("Screen reader on"), "that it is on")
         if orca_version() >= 44:
             wait_for("Orca to handle events", lambda: speech.listening)

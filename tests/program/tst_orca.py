@@ -109,6 +109,57 @@ def write(path, text):
         file.write(text)
 
 
+class OrcaHome:
+    """What speech-dispatcher and Orca need in the session's own home, where the bus's services
+    (settings, the accessibility bus) live too: env for the session's programs, orca_env for Orca
+    itself, and Orca's preferences with the general settings given."""
+
+    def __init__(self, home, runtime, general):
+        self.home, self.runtime = home, runtime
+        self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        for name in ("QT_SCALE_FACTOR", "QT_QPA_PLATFORM", "QT_ACCESSIBILITY",
+                     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "SPEECHD_ADDRESS"):
+            self.env.pop(name, None)
+        # speech-dispatcher wants a sound device even for a module that makes no sound: ALSA's
+        # null device takes everything and plays nothing.
+        write(os.path.join(home, ".asoundrc"), "pcm.!default { type null }\n")
+        # speech-dispatcher's generic module, which runs a command for each utterance, writes what
+        # reaches it to a file: the test hears what Orca handed on.
+        self.speechd = os.path.join(home, "speechd")
+        self.said = os.path.join(home, "said.txt")
+        write(os.path.join(self.speechd, "speechd.conf"),
+              'AddModule "said" "sd_generic" "said.conf"\nDefaultModule said\n'
+              'AudioOutputMethod "alsa"\n')
+        write(os.path.join(self.speechd, "modules", "said.conf"),
+              r"""GenericExecuteSynth "printf '%s\\n' \'$DATA\' >> """ + self.said + '"\n'
+              'AddVoice "en" "male1" "said"\nDefaultVoice "said"\n'
+              'GenericLanguage "en" "en" "utf-8"\n')
+        self.preferences = os.path.join(home, "orca")
+        write(os.path.join(self.preferences, "user-settings.conf"), json.dumps({
+            "general": dict(general),
+            "profiles": {"default": {"profile": ["Default", "default"], "pronunciations": {},
+                                     "keybindings": {}}},
+            "pronunciations": {}, "keybindings": {}}))
+        # Orca refuses to start while any other Orca of the same user runs, which it asks pgrep
+        # for: this one asks only within its own session, so that the screen reader of a
+        # developer running the tests neither stops the test nor is met by it.
+        self.orca_env = self.env
+        pgrep = shutil.which("pgrep")
+        if pgrep is not None:
+            folder = os.path.join(home, "orca-bin")
+            write(os.path.join(folder, "pgrep"), f'#!/bin/sh\nexec {pgrep} --session 0 "$@"\n')
+            os.chmod(os.path.join(folder, "pgrep"), 0o755)
+            self.orca_env = dict(self.env, PATH=folder + os.pathsep + self.env.get("PATH", os.defpath))
+
+    def start_speech(self, start):
+        """speech-dispatcher, with its socket there."""
+        os.makedirs(os.path.join(self.home, "speechd-log"))
+        start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir",
+               self.speechd, "--log-dir", os.path.join(self.home, "speechd-log")])
+        socket = os.path.join(self.runtime, "speech-dispatcher", "speechd.sock")
+        ownsession.wait_for("speech-dispatcher's socket", lambda: os.path.exists(socket))
+
+
 def inside(program):
     import pyatspi
     from gi.repository import GLib
@@ -172,43 +223,9 @@ def inside(program):
     # The session's own home, where the bus's services (settings, the accessibility bus) live too.
     home = os.environ["HOME"]
     runtime = os.environ["XDG_RUNTIME_DIR"]
-    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    for name in ("QT_SCALE_FACTOR", "QT_QPA_PLATFORM", "QT_ACCESSIBILITY",
-                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "SPEECHD_ADDRESS"):
-        env.pop(name, None)
-    # speech-dispatcher wants a sound device even for a module that makes no sound: ALSA's null
-    # device takes everything and plays nothing.
-    write(os.path.join(home, ".asoundrc"), "pcm.!default { type null }\n")
-    # speech-dispatcher's generic module, which runs a command for each utterance, writes what
-    # reaches it to a file: the test hears what Orca handed on.
-    speechd = os.path.join(home, "speechd")
-    said = os.path.join(home, "said.txt")
-    write(os.path.join(speechd, "speechd.conf"),
-          'AddModule "said" "sd_generic" "said.conf"\nDefaultModule said\n'
-          'AudioOutputMethod "alsa"\n')
-    write(os.path.join(speechd, "modules", "said.conf"),
-          r"""GenericExecuteSynth "printf '%s\\n' \'$DATA\' >> """ + said + '"\n'
-          'AddVoice "en" "male1" "said"\nDefaultVoice "said"\nGenericLanguage "en" "en" "utf-8"\n')
     # Orca also says where an item stands in its list.
-    preferences = os.path.join(home, "orca")
-    write(os.path.join(preferences, "user-settings.conf"), json.dumps({
-        "general": {"enablePositionSpeaking": True},
-        "profiles": {"default": {"profile": ["Default", "default"], "pronunciations": {},
-                                 "keybindings": {}}},
-        "pronunciations": {}, "keybindings": {}}))
-
-    def own_orca(environment):
-        """Orca refuses to start while any other Orca of the same user runs, which it asks pgrep
-        for: this one asks only within its own session, so that the screen reader of a developer
-        running the tests neither stops the test nor is met by it."""
-        pgrep = shutil.which("pgrep")
-        if pgrep is None:
-            return environment
-        folder = os.path.join(home, "orca-bin")
-        write(os.path.join(folder, "pgrep"), f'#!/bin/sh\nexec {pgrep} --session 0 "$@"\n')
-        os.chmod(os.path.join(folder, "pgrep"), 0o755)
-        return dict(environment, PATH=folder + os.pathsep + environment.get("PATH", os.defpath))
-
+    orca_home = OrcaHome(home, runtime, {"enablePositionSpeaking": True})
+    env, said, preferences = orca_home.env, orca_home.said, orca_home.preferences
     log = tempfile.TemporaryFile(mode="w+")
     started = []
 
@@ -226,16 +243,12 @@ def inside(program):
                              + f"; Orca said at last: {speech.utterances[-8:]}")
     try:
         with steps("start speech-dispatcher, the window manager and Orca"):
-            os.makedirs(os.path.join(home, "speechd-log"))
-            start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speechd,
-                   "--log-dir", os.path.join(home, "speechd-log")])
-            socket = os.path.join(runtime, "speech-dispatcher", "speechd.sock")
-            wait_for("speech-dispatcher's socket", lambda: os.path.exists(socket))
+            orca_home.start_speech(start)
             start(["icewm"])
             # Orca first, so that it meets the window as a user does; a key that came while newer
             # Orca is still setting up reached the window unheard.
             start(["orca", f"--debug-file={speech.path}", "--user-prefs", preferences],
-                  own_orca(env))
+                  orca_home.orca_env)
             heard(0, says("Screen reader on"), "that it is on")
             if orca_version() >= 44:
                 wait_for("Orca to handle events", lambda: speech.listening)
