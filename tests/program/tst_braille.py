@@ -17,10 +17,9 @@ import tempfile
 import time
 
 import braille
-import ownsession
 from ownsession import Failure, act, check, find, main, ostrevan_window, stop_process
-from tst_orca import (CONTROL, CYCLE, END, MESSAGE, PATIENCE, SHIFT, SPACE, STARTED, STOPPED,
-                      TAB, A, C, OrcaHome, Speech, V, Z, orca_version)
+from tst_orca import (CONTROL, CYCLE, END, MESSAGE, PATIENCE, SHIFT, SPACE, STARTED, STOPPED, A,
+                      C, Listening, OrcaHome, Speech, V, Z, orca_version, says)
 
 # The news the program gives besides; "Анимацията спря; …" is STOPPED.
 INPUT_FULL = "Входът е пълен: до 35 знака."
@@ -78,50 +77,15 @@ def inside(program):
         lines = [text for _, text in display.lines[-8:]] if display else []
         return f"; Orca said {speech.utterances[-12:]}; the display showed {lines}"
 
-    def wait_for(what, condition, patience=PATIENCE):
-        return ownsession.wait_for(what, condition, patience, turn, told, 0.01)
-
-    def heard(since, condition, what):
-        def found():
-            for index in range(since, len(speech.utterances)):
-                if condition(speech.utterances[index]):
-                    return index + 1
-            return 0
-        return wait_for(f"Orca to say {what}", found) - 1
-
-    def says(*words):
-        return lambda utterance: all(w in utterance for w in words)
+    listening = Listening(speech, turn, told)
+    wait_for, heard, press, tab_to = (listening.wait_for, listening.heard, listening.press,
+                                      listening.tab_to)
 
     def shown_on_display(moment, condition, what):
         """Waits for a line written from moment on that meets the condition; returns it."""
         def found():
             return next((text for _, text in display.since(moment) if condition(text)), None)
         return wait_for(f"the braille display to show {what}", found)
-
-    def press(key, modifier=None, holding=None):
-        """Presses a key with the modifier keys held (a code or a tuple of codes), until Orca
-        has handled what the key did if holding is given, as tst_orca does."""
-        modifiers = () if modifier is None else modifier if isinstance(modifier, tuple) \
-            else (modifier,)
-        for code in modifiers:
-            pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_PRESS)
-        pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
-        if holding is not None:
-            wait_for(*holding)
-        for code in reversed(modifiers):
-            pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_RELEASE)
-
-    def tab_to(target, modifier=None):
-        for _ in range(3):
-            since = len(speech.utterances)
-            press(TAB, modifier)
-            deadline = time.monotonic() + PATIENCE / 6
-            while time.monotonic() < deadline:
-                turn()
-                if target.getState().contains(pyatspi.STATE_FOCUSED):
-                    return since
-                time.sleep(0.01)
-        raise Failure(f"Tab did not reach {target.name}{told()}")
 
     orca_home = OrcaHome(home, runtime, {"enablePositionSpeaking": True, "enableBraille": True})
     env, preferences = orca_home.env, orca_home.preferences

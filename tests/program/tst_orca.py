@@ -109,6 +109,62 @@ def write(path, text):
         file.write(text)
 
 
+def says(*words):
+    return lambda utterance: all(word in utterance for word in words)
+
+
+class Listening:
+    """Orca's words as they come, and the keys a person presses, within one test: turn runs the
+    events that have come, told says what was seen when something does not come."""
+
+    def __init__(self, speech, turn, told):
+        self.speech, self.turn, self.told = speech, turn, told
+
+    def wait_for(self, what, condition, patience=PATIENCE):
+        return ownsession.wait_for(what, condition, patience, self.turn, self.told, 0.01)
+
+    def heard(self, since, condition, what):
+        """Waits until Orca says something that meets the condition; returns its index."""
+        def found():
+            for index in range(since, len(self.speech.utterances)):
+                if condition(self.speech.utterances[index]):
+                    return index + 1
+            return 0
+        return self.wait_for(f"Orca to say {what}", found) - 1
+
+    def press(self, key, modifier=None, holding=None):
+        """Presses and lets go of a key, with the modifier keys held down if given (a code or a
+        tuple of codes), and if given until Orca has handled what the key did: Orca speaks the
+        text that a command changes only while Control is still down, as when a person lets go
+        of it a moment later."""
+        import pyatspi
+        modifiers = () if modifier is None else modifier if isinstance(modifier, tuple) \
+            else (modifier,)
+        for code in modifiers:
+            pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_PRESS)
+        pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+        if holding is not None:
+            self.wait_for(*holding)
+        for code in reversed(modifiers):
+            pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_RELEASE)
+
+    def tab_to(self, target, modifier=None):
+        """Presses Tab (Shift+Tab with SHIFT) until the focus is on target, at most three times
+        should a key get lost on its way to the window; returns where Orca's words for the new
+        focus begin. A key that the window took moves the focus within moments."""
+        import pyatspi
+        for _ in range(3):
+            since = len(self.speech.utterances)
+            self.press(TAB, modifier)
+            deadline = time.monotonic() + PATIENCE / 6
+            while time.monotonic() < deadline:
+                self.turn()
+                if target.getState().contains(pyatspi.STATE_FOCUSED):
+                    return since
+                time.sleep(0.01)
+        raise Failure(f"Tab did not reach {target.name}{self.told()}")
+
+
 class OrcaHome:
     """What speech-dispatcher and Orca need in the session's own home, where the bus's services
     (settings, the accessibility bus) live too: env for the session's programs, orca_env for Orca
@@ -172,53 +228,13 @@ def inside(program):
             context.iteration(False)
         speech.read()
 
-    def wait_for(what, condition):
-        return ownsession.wait_for(what, condition, PATIENCE, turn,
-                                   lambda: f"; Orca said {speech.utterances[-12:]}", 0.01)
-
-    def heard(since, condition, what):
-        """Waits until Orca says something that meets the condition; returns its index."""
-        def found():
-            for index in range(since, len(speech.utterances)):
-                if condition(speech.utterances[index]):
-                    return index + 1
-            return 0
-        return wait_for(f"Orca to say {what}", found) - 1
-
-    def says(*words):
-        return lambda utterance: all(word in utterance for word in words)
+    listening = Listening(speech, turn, lambda: f"; Orca said {speech.utterances[-12:]}")
+    wait_for, heard, press, tab_to = (listening.wait_for, listening.heard, listening.press,
+                                      listening.tab_to)
 
     def labelled(label, roles):
         return lambda utterance: utterance.startswith(label) and any(
             re.search(rf"\b{role}\b", utterance) for role in roles)
-
-    def press(key, modifier=None, holding=None):
-        """Presses and lets go of a key, with a modifier key held down if given (by its code),
-        and if given until Orca has handled what the key did: Orca speaks the text that a
-        command changes only while Control is still down, as when a person lets go of it a
-        moment later."""
-        if modifier is not None:
-            pyatspi.Registry.generateKeyboardEvent(modifier, None, pyatspi.KEY_PRESS)
-        pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
-        if holding is not None:
-            wait_for(*holding)
-        if modifier is not None:
-            pyatspi.Registry.generateKeyboardEvent(modifier, None, pyatspi.KEY_RELEASE)
-
-    def tab_to(target, modifier=None):
-        """Presses Tab (Shift+Tab with SHIFT) until the focus is on target, at most three times should a
-        key get lost on its way to the window; returns where Orca's words for the new focus
-        begin. A key that the window took moves the focus within moments."""
-        for _ in range(3):
-            since = len(speech.utterances)
-            press(TAB, modifier)
-            deadline = time.monotonic() + PATIENCE / 6
-            while time.monotonic() < deadline:
-                turn()
-                if target.getState().contains(pyatspi.STATE_FOCUSED):
-                    return since
-                time.sleep(0.01)
-        raise Failure(f"Tab did not reach {target.name}; Orca said {speech.utterances[-12:]}")
 
     # The session's own home, where the bus's services (settings, the accessibility bus) live too.
     home = os.environ["HOME"]
