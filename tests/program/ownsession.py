@@ -152,6 +152,15 @@ def find(root, role, name):
     return None
 
 
+def find_controls(frame, wanted):
+    """The window's controls by name, each of the role given: wanted holds (role, name) pairs."""
+    controls = {}
+    for role, name in wanted:
+        controls[name] = find(frame, role, name)
+        check(controls[name] is not None, f"no {name} on the bus")
+    return controls
+
+
 def ostrevan_window():
     """The program's window on the accessibility bus, once it is there."""
     import pyatspi

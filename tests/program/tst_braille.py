@@ -17,9 +17,10 @@ import tempfile
 import time
 
 import braille
-from ownsession import Failure, act, check, find, main, ostrevan_window, stop_process
+from ownsession import Failure, act, check, main, ostrevan_window, stop_process
 from tst_orca import (CONTROL, CYCLE, END, MESSAGE, PATIENCE, SHIFT, SPACE, STARTED, STOPPED, A,
-                      C, Listening, OrcaHome, Speech, V, Z, orca_version, says)
+                      C, Listening, OrcaHome, Speech, V, Z, orca_version, says,
+                      window_controls)
 
 # The news the program gives besides; "Анимацията спря; …" is STOPPED.
 INPUT_FULL = "Входът е пълен: до 35 знака."
@@ -106,12 +107,7 @@ def inside(program):
         frame = wait_for("the window on the accessibility bus", ostrevan_window)
         wait_for("the window active", lambda: frame.getState().contains(pyatspi.STATE_ACTIVE))
         heard(0, says("Ostrevan"), "the window's title")
-        controls = {}
-        for role, name in [(pyatspi.ROLE_TEXT, "Вход:"), (pyatspi.ROLE_TEXT, "Изход:"),
-                           (pyatspi.ROLE_LIST, "Скорост"), (pyatspi.ROLE_PUSH_BUTTON, "Започни"),
-                           (pyatspi.ROLE_PUSH_BUTTON, "Спри")]:
-            controls[name] = find(frame, role, name)
-            check(controls[name] is not None, f"no {name} on the bus")
+        controls = window_controls(frame)
         source, output, speeds = controls["Вход:"], controls["Изход:"], controls["Скорост"]
         start_button, stop = controls["Започни"], controls["Спри"]
 

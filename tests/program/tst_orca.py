@@ -109,6 +109,14 @@ def write(path, text):
         file.write(text)
 
 
+def window_controls(frame):
+    """The window's boxes, speed list and buttons on the bus, by name."""
+    import pyatspi
+    return ownsession.find_controls(frame, [
+        (pyatspi.ROLE_TEXT, "Вход:"), (pyatspi.ROLE_TEXT, "Изход:"), (pyatspi.ROLE_LIST, "Скорост"),
+        (pyatspi.ROLE_PUSH_BUTTON, "Започни"), (pyatspi.ROLE_PUSH_BUTTON, "Спри")])
+
+
 def says(*words):
     return lambda utterance: all(word in utterance for word in words)
 
@@ -277,12 +285,7 @@ def inside(program):
             wait_for("the window's title through speech-dispatcher",
                      lambda: os.path.exists(said) and "Ostrevan" in open(said, encoding="utf-8").read())
         with steps("find the controls on the bus"):
-            controls = {}
-            for role, name in [(pyatspi.ROLE_TEXT, "Вход:"), (pyatspi.ROLE_TEXT, "Изход:"),
-                               (pyatspi.ROLE_LIST, "Скорост"), (pyatspi.ROLE_PUSH_BUTTON, "Започни"),
-                               (pyatspi.ROLE_PUSH_BUTTON, "Спри")]:
-                controls[name] = find(frame, role, name)
-                check(controls[name] is not None, f"no {name} on the bus")
+            controls = window_controls(frame)
             source, output, speeds = controls["Вход:"], controls["Изход:"], controls["Скорост"]
             start, stop = controls["Започни"], controls["Спри"]
             assignment = find(frame, pyatspi.ROLE_TEXT, "Задание")

@@ -208,9 +208,7 @@ def inside(program):
             settled(name, request, shown=False)
             settled(f"{undo_name} ({name})", undo, shown=True)
 
-        stop_process(ostrevan)
-        log.update()
-        check(not log.other, "the program wrote to standard error:\n" + "\n".join(log.other))
+        log.ended_quietly(ostrevan)
         print("PASS")
         return 0
     finally:

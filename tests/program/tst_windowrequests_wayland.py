@@ -115,6 +115,12 @@ class Log:
         self.surfaces = surfaces or Surfaces()
         self.other = []
 
+    def ended_quietly(self, program):
+        """Ends the program; it must have written nothing but the protocol log."""
+        stop_process(program)
+        self.update()
+        check(not self.other, "the program wrote to standard error:\n" + "\n".join(self.other))
+
     def update(self):
         with open(self.path, encoding="utf-8", errors="replace") as file:
             file.seek(self.offset)
@@ -187,9 +193,7 @@ def run(program):
             xdotool("key", key)
             settled(f"{name} again")
 
-        stop_process(ostrevan)
-        log.update()
-        check(not log.other, "the program wrote to standard error:\n" + "\n".join(log.other))
+        log.ended_quietly(ostrevan)
         print("PASS")
         return 0
     finally:
