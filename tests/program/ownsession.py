@@ -341,3 +341,19 @@ def read_text(path):
     """What a log of the program or a server holds, whatever bytes it wrote."""
     with open(path, encoding="utf-8", errors="replace") as file:
         return file.read()
+
+
+def run_rows(rows):
+    """Runs each row, a name and a function, on after a failed one: 0 when all passed."""
+    failed = []
+    for name, row in rows:
+        try:
+            row()
+            print(f"PASS   : {name}")
+        except Failure as failure:
+            failed.append(name)
+            sys.stderr.write(f"FAIL!  : {name}: {failure}\n")
+    if failed:
+        sys.stderr.write(f"{len(failed)} of {len(rows)} rows failed: {', '.join(failed)}\n")
+        return 1
+    return 0

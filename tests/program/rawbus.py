@@ -109,20 +109,21 @@ class Accessible:
         self.interfaces = [i[len(ATSPI):] for i in interfaces if i.startswith(ATSPI)]
 
 
-def window_of(bus):
-    """The program's bus name and the path of its window, once it is on the bus."""
+def window_of(bus, caption=" Ostrevan"):
+    """The program's bus name and the path of its window, whose name ends in caption, once it is
+    on the bus."""
     registry = "org.a11y.atspi.Registry"
     for name, path in bus.call(ROOT, ATSPI + "Accessible", "GetChildren", name=registry)[0]:
         answer = bus.call(path, ATSPI + "Accessible", "GetChildren", name=name)
         for _, child in answer[0] if isinstance(answer, tuple) else []:
             bus.name = name
-            if str(bus.get(child, "Accessible", "Name")).endswith(" Ostrevan"):
+            if str(bus.get(child, "Accessible", "Name")).endswith(caption):
                 return child
     bus.name = None
     return None
 
 
-def wait_for_window(bus, process):
+def wait_for_window(bus, process, caption=" Ostrevan"):
     """The path of the program's window, once the program has put it on the bus; its calls are
     then counted against the program's processor time."""
     bus.program = process.pid
@@ -130,7 +131,7 @@ def wait_for_window(bus, process):
     while True:
         check(process.poll() is None, "the program ended before its window came")
         check(time.monotonic() < deadline, "timed out waiting for the window on the bus")
-        frame = window_of(bus)
+        frame = window_of(bus, caption)
         if frame is not None:
             return frame
         time.sleep(0.05)

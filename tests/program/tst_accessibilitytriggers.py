@@ -13,7 +13,7 @@ D-Bus session of its own, as tst_accessibility.py does.
 
 import sys
 
-from ownsession import Failure, Program, check, main
+from ownsession import Failure, Program, check, main, run_rows
 from rawbus import ATSPI, PROPERTIES, ROOT, Bus, every_object, wait_for_window
 
 # An answer that does not come in this long has been left unanswered; a call that keeps the
@@ -240,19 +240,8 @@ def run_row(program, trigger, Gio, GLib):
 def inside(program):
     from gi.repository import Gio, GLib
 
-    failed = []
-    for name, trigger in TRIGGERS.items():
-        try:
-            run_row(program, trigger, Gio, GLib)
-            print(f"PASS   : {name}")
-        except Failure as failure:
-            failed.append(name)
-            sys.stderr.write(f"FAIL!  : {name}: {failure}\n")
-    if failed:
-        sys.stderr.write(f"{len(failed)} of {len(TRIGGERS)} rows failed: {', '.join(failed)}\n")
-        return 1
-    return 0
-
+    return run_rows([(name, lambda trigger=trigger: run_row(program, trigger, Gio, GLib))
+                     for name, trigger in TRIGGERS.items()])
 
 if __name__ == "__main__":
     sys.exit(main(__file__, __doc__, inside, 280))

@@ -10,10 +10,9 @@ Usage: scripts/virtual-display tst_qtbridgefaults.py PATH_TO_PLAINQT
 """
 
 import sys
-import time
 
-from ownsession import PATIENCE, Failure, Program, check, main
-from rawbus import ATSPI, PROPERTIES, ROOT, Bus, every_object
+from ownsession import Failure, Program, check, main, run_rows
+from rawbus import ATSPI, PROPERTIES, ROOT, Bus, every_object, wait_for_window
 
 ANSWER_WITHIN_MS = 3000
 INT_MAX = 2 ** 31 - 1
@@ -93,29 +92,11 @@ FAULTS = [
 ]
 
 
-def window_of(bus):
-    for name, path in bus.call(ROOT, ATSPI + "Accessible", "GetChildren",
-                               name="org.a11y.atspi.Registry")[0]:
-        answer = bus.call(path, ATSPI + "Accessible", "GetChildren", name=name)
-        for _, child in answer[0] if isinstance(answer, tuple) else []:
-            bus.name = name
-            if bus.get(child, "Accessible", "Name") == "Plain Qt":
-                return child
-    bus.name = None
-    return None
-
-
 def meet(program, shows, Gio, GLib):
     """Whether the fault shows in the program started afresh, and the Qt it runs."""
     with Program(program) as running:
         bus = Bus(Gio, GLib, ANSWER_WITHIN_MS, 60.0)
-        deadline = time.monotonic() + PATIENCE
-        frame = None
-        while frame is None:
-            check(running.process.poll() is None, "the program ended before its window came")
-            check(time.monotonic() < deadline, "timed out waiting for the window on the bus")
-            frame = window_of(bus)
-            time.sleep(0.05)
+        frame = wait_for_window(bus, running.process, "Plain Qt")
         version = tuple(int(part) for part in
                         bus.get(ROOT, "Application", "Version").split(".")[:2])
         return shows(bus, every_object(bus, frame), running.said), version
@@ -124,27 +105,19 @@ def meet(program, shows, Gio, GLib):
 def inside(program):
     from gi.repository import Gio, GLib
 
-    failed = []
-    for name, how, shows, fixed_in, since in FAULTS:
-        try:
-            found, version = meet(program, shows, Gio, GLib)
-            expected = (fixed_in is None or version < fixed_in) and (since is None
-                                                                     or version >= since)
-            qt = ".".join(map(str, version))
-            if expected:
-                check(found, f"Qt {qt} no longer has it: the guard's workaround for {name} can go, "
-                      "or its fence move to before this Qt")
-            else:
-                check(not found, f"Qt {qt} still has it: the guard's fence for {name} must reach "
-                      "this Qt")
-        except Failure as failure:
-            failed.append(how)
-            sys.stderr.write(f"FAIL!  : {how}: {failure}\n")
-    if failed:
-        sys.stderr.write(f"{len(failed)} of {len(FAULTS)} rows failed\n")
-        return 1
-    return 0
+    def row(name, shows, fixed_in, since):
+        found, version = meet(program, shows, Gio, GLib)
+        expected = (fixed_in is None or version < fixed_in) and (since is None or version >= since)
+        qt = ".".join(map(str, version))
+        if expected:
+            check(found, f"Qt {qt} no longer has it: the guard's workaround for {name} can go, "
+                  "or its fence move to before this Qt")
+        else:
+            check(not found, f"Qt {qt} still has it: the guard's fence for {name} must reach "
+                  "this Qt")
 
+    return run_rows([(how, lambda fault=(name, shows, fixed_in, since): row(*fault))
+                     for name, how, shows, fixed_in, since in FAULTS])
 
 if __name__ == "__main__":
     sys.exit(main(__file__, __doc__, inside, 200))
