@@ -187,11 +187,15 @@ def inside(program):
                 f"{log.surfaces.state()}")
 
         def whole(shown):
-            """KWin and the program agree that the window is at its size, not full screen."""
+            """KWin and the program agree that the window is at its size, not full screen. A
+            minimized window is judged by what the program commits: KWin 6.3 keeps the client
+            size it last gave a minimized window until it shows it again, which the restore
+            then judges."""
             step = kwin.run("")
             report = wait_for("KWin's script to tell of the window", lambda: kwin.told(step))
             last["report"] = report
-            return (report["found"] and tuple(report["client"]) == CLIENT and not report["fullScreen"]
+            sized = report["minimized"] and not shown or tuple(report["client"]) == CLIENT
+            return (report["found"] and sized and not report["fullScreen"]
                     and (not shown or not report["minimized"]) and log.update().whole())
 
         wait_for("the window at its size", lambda: whole(True))
