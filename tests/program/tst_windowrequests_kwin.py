@@ -194,9 +194,11 @@ def inside(program):
             step = kwin.run("")
             report = wait_for("KWin's script to tell of the window", lambda: kwin.told(step))
             last["report"] = report
+            if not report["found"]:
+                return False
             sized = report["minimized"] and not shown or tuple(report["client"]) == CLIENT
-            return (report["found"] and sized and not report["fullScreen"]
-                    and (not shown or not report["minimized"]) and log.update().whole())
+            return (sized and not report["fullScreen"] and (not shown or not report["minimized"])
+                    and log.update().whole())
 
         wait_for("the window at its size", lambda: whole(True))
         print(f"The window maps: KWin tells {last['report']}.")
