@@ -38,8 +38,7 @@ QString ExcerptAnimator::AdvanceExcerpt(const QString &inputText)
         = inputText == measuredText ? measuredEnds : Graphemes::ends(inputText);
     const Graphemes::Span cut = Graphemes::span(ends, start - 1, count);
     lastStart = cut.begin;
-    const QString excerpt
-        = cut.begin == cut.end ? QString() : inputText.sliced(cut.begin, cut.end - cut.begin);
+    const QString excerpt = Graphemes::sliced(inputText, cut);
     current.excerptStep = static_cast<qint16>((current.excerptStep + 1) % current.centrePos);
     return excerpt;
 }

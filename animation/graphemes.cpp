@@ -85,10 +85,8 @@ Span span(const QList<qsizetype> &characterEnds, qsizetype first, qsizetype coun
     return { begin, characterEnds[qMin(first + count, characterEnds.size()) - 1] };
 }
 
-QString mid(
-    QStringView text, const QList<qsizetype> &characterEnds, qsizetype first, qsizetype count)
+QString sliced(QStringView text, Span cut)
 {
-    const Span cut = span(characterEnds, first, count);
     if (cut.begin == cut.end)
         return {};
     return text.sliced(cut.begin, cut.end - cut.begin).toString();

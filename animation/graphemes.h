@@ -26,8 +26,7 @@ struct Span {
 // first lies beyond the last character.
 Span span(const QList<qsizetype> &characterEnds, qsizetype first, qsizetype count);
 
-// The text of span(characterEnds, first, count).
-QString mid(
-    QStringView text, const QList<qsizetype> &characterEnds, qsizetype first, qsizetype count);
+// The code units of text that cut spans.
+QString sliced(QStringView text, Span cut);
 
 } // namespace Graphemes

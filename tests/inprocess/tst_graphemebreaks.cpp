@@ -116,12 +116,12 @@ void TestGraphemeBreaks::charactersEndWhereUnicodeSays()
     QCOMPARE(Graphemes::count(text), ends.size());
     qsizetype begin = 0;
     for (qsizetype character = 0; character < ends.size(); ++character) {
-        QCOMPARE(
-            Graphemes::mid(text, ends, character, 1), text.sliced(begin, ends[character] - begin));
+        QCOMPARE(Graphemes::sliced(text, Graphemes::span(ends, character, 1)),
+            text.sliced(begin, ends[character] - begin));
         begin = ends[character];
     }
-    QCOMPARE(Graphemes::mid(text, ends, 0, ends.size()), text);
-    QCOMPARE(Graphemes::mid(text, ends, ends.size(), 1), QString());
+    QCOMPARE(Graphemes::sliced(text, Graphemes::span(ends, 0, ends.size())), text);
+    QCOMPARE(Graphemes::sliced(text, Graphemes::span(ends, ends.size(), 1)), QString());
 }
 
 QTEST_GUILESS_MAIN(TestGraphemeBreaks)
