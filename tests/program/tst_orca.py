@@ -34,6 +34,7 @@ SPACE = 0x20
 RETURN = 0xFF0D
 KP_ENTER = 0xFF8D
 END = 0xFF57
+UP, DOWN = 0xFF52, 0xFF54
 A, C, V, Z = 0x61, 0x63, 0x76, 0x7A
 # The left Control and Shift keys' codes in the X server's default keymap.
 CONTROL, SHIFT = 37, 50
@@ -423,16 +424,60 @@ def inside(program):
             check(every == 9, f"the list has {every} items")
             heard(since, says(f"1 of {count}"), "the current speed's place in the list")
 
+        # Down and Up move through the speeds, each said with its unit and its place and nothing
+        # more: the list's name came once, on entering it. What a key made Orca say comes before
+        # the next key's.
+        with steps("Down and Up in the speed list"):
+            for key, speed, place in [(DOWN, "200", 2), (UP, "100", 1)]:
+                since = len(speech.utterances)
+                press(key)
+                reached = heard(since, lambda utterance, speed=speed: re.match(
+                    rf"{speed} милисекунди\W*$", utterance), f"the speed {speed} with its unit")
+                placed = heard(since, lambda utterance, place=place: re.match(
+                    rf"{place} of {count}\W*$", utterance), f"the place of the speed {speed}")
+                said = speech.utterances[since:]
+                check((reached, placed) == (since, since + 1) and len(said) == 2,
+                      f"Orca said more than the speed {speed} and its place: {said}")
+
         # Where Am I on the list reads the current speed with its unit and its place, as on entering.
-        # The list's name is not among what Orca says there: it reads a list item's label only from
-        # the item's own labelled-by relation, and Orca 43 then says that label instead of the
-        # item's text whenever the focus comes to an item, so the program gives the items none.
+        # A single press names nothing around the item on either Orca: it reads the item's own
+        # label, name, role, place and description (Orca 48 its help text too), and says each of
+        # those also for every item that the arrows reach, Orca 43 the label instead of the item's
+        # text. So the items carry none of them, and the list's name comes on entering it.
         with steps("Where Am I on the speed list"):
             since = len(speech.utterances)
             press(KP_ENTER)
             heard(since, lambda utterance: re.search(r"(^|\W)100 милисекунди(\W|$)", utterance),
                   "the current speed with its unit")
             heard(since, says(f"1 of {count}"), "the current speed's place in the list")
+
+        # Keypad Enter twice is Orca's detailed Where Am I: Orca 48 says there the objects around the
+        # item too, and so names the list and its role. Orca 43 reads a list item there as at a
+        # single press. Orca takes a second press within half a second of the first as the double,
+        # by when it handles it: a second press that comes too late is another single one.
+        with steps("Where Am I twice on the speed list"):
+            if orca_version() < 44:
+                sys.stderr.write("SKIP   : tst_orca: the list's name at the detailed Where Am I on "
+                                 f"the speed list: Orca {orca_version()} reads a list item there as "
+                                 "at a single press, without the objects around it\n")
+            else:
+                named = lambda utterance: "Скорост" in utterance and re.search(
+                    r"\blist\b", utterance, re.I)
+                for _ in range(3):
+                    since = len(speech.utterances)
+                    press(KP_ENTER)
+                    press(KP_ENTER)
+                    # Each answer ends with the item's place.
+                    heard(heard(since, says(f"1 of {count}"), "the answer to the first press") + 1,
+                          says(f"1 of {count}"), "the answer to the second press")
+                    said = speech.utterances[since:]
+                    if any(named(utterance) for utterance in said):
+                        break
+                    check(sum("list item" in utterance for utterance in said) >= 2,
+                          f"Orca's detailed Where Am I did not name the list: {said}")
+                else:
+                    raise Failure("Orca took keypad Enter pressed twice as two single presses, "
+                                  f"three times: {said}")
 
         # Back in the emptied input, Ctrl+Z brings the message back, and Orca says what came.
         with steps("undo in the emptied input"):

@@ -65,6 +65,34 @@ class SpeedList:
         return [self.choice.getSelectedChild(i).name for i in range(self.choice.nSelectedChildren)]
 
 
+def read_by_a_screen_reader(chooser):
+    """What a screen reader says of the list and its items: the list named by the label beside it,
+    each item a child of the list named by its speed and with nothing more of its own. Orca says
+    an item's label, description and help text for every item that the arrows reach, Orca 43 the
+    label instead of the item's name; the list's name it says on entering the list, and Orca 48
+    at its detailed Where Am I from the item's parent."""
+    pyatspi = chooser.pyatspi
+
+    def targets(accessible, kind):
+        return [relation.getTarget(index) for relation in accessible.getRelationSet()
+                if relation.getRelationType() == kind for index in range(relation.getNTargets())]
+
+    labels = [(label.getRole(), label.name)
+              for label in targets(chooser.speeds, pyatspi.RELATION_LABELLED_BY)]
+    check(labels == [(pyatspi.ROLE_LABEL, "Скорост")], f"the speed list is labelled by {labels}")
+    for index, item in enumerate(chooser.speeds):
+        parent = item.parent
+        check(parent is not None and parent.getRole() == pyatspi.ROLE_LIST
+              and parent.name == "Скорост" and item.getIndexInParent() == index,
+              f"item {index} ({item.name!r}) is child {item.getIndexInParent()} of {parent}")
+        own = {kind: [target.name for target in targets(item, kind)]
+               for kind in (pyatspi.RELATION_LABELLED_BY, pyatspi.RELATION_DESCRIBED_BY)}
+        check(item.name == f"{100 * (index + 1)} милисекунди" and item.description == ""
+              and not any(own.values()),
+              f"item {index} is {item.name!r}, described as {item.description!r}, with the "
+              f"labels and descriptions {own}")
+
+
 def choose_the_slowest(chooser, fast):
     """Choosing 900 through Selection: it alone is chosen, and focused, and the ticks slow."""
     check(chooser.choice.selectChild(SLOWEST), "choosing 900 was refused")
@@ -105,6 +133,8 @@ def speed_list(frame, said, steps):
         chooser = SpeedList(frame)
         check(chooser.chosen() == [FASTEST_NAME] and chooser.choice.isChildSelected(0),
               f"the list reads back {chooser.chosen()} as chosen, not 100")
+    with steps("read the list as a screen reader does"):
+        read_by_a_screen_reader(chooser)
     # Where a click leaves it: the chosen item the current one, focused in a focused chooser.
     with steps("focus the list and press Start"):
         check(chooser.speeds.queryComponent().grabFocus(), "the speed list does not take the focus")
