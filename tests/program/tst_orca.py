@@ -451,15 +451,15 @@ def inside(program):
                   "the current speed with its unit")
             heard(since, says(f"1 of {count}"), "the current speed's place in the list")
 
-        # Keypad Enter twice is Orca's detailed Where Am I: Orca 48 says there the objects around the
-        # item too, and so names the list and its role. Orca 43 reads a list item there as at a
-        # single press. Orca takes a second press within half a second of the first as the double,
-        # by when it handles it: a second press that comes too late is another single one.
+        # Keypad Enter twice is Orca's detailed Where Am I: Orca 48 says there the objects around
+        # the item too, and so names the list and its role. Orca 43 reads a list item there as at
+        # a single press. Orca takes a second press within half a second of the first as the
+        # double, by when it handles it: a second press that comes too late is another single one.
         with steps("Where Am I twice on the speed list"):
             if orca_version() < 44:
                 sys.stderr.write("SKIP   : tst_orca: the list's name at the detailed Where Am I on "
-                                 f"the speed list: Orca {orca_version()} reads a list item there as "
-                                 "at a single press, without the objects around it\n")
+                                 f"the speed list: Orca {orca_version()} reads a list item there "
+                                 "as at a single press, without the objects around it\n")
             else:
                 named = lambda utterance: "Скорост" in utterance and re.search(
                     r"\blist\b", utterance, re.I)
