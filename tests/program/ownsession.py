@@ -202,6 +202,17 @@ def wait_for(what, condition, patience=PATIENCE, turn=pump_events, told=lambda: 
         time.sleep(interval)
 
 
+def accessibility_bus_started():
+    """Starts the session's accessibility bus, as a desktop has it before a program starts, and
+    returns once it is there. Started by the program's first call to it instead, it takes its
+    name while Qt watches that name, and Qt (seen with 6.8 on a busy machine) then prints
+    "QDBusConnection: name 'org.a11y.Bus' had owner '' but we thought it was ':1.2'"."""
+    from gi.repository import Gio, GLib
+    Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
+        "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+        GLib.VariantType("(s)"), 0, int(PATIENCE * 1000), None)
+
+
 class Program:
     """The program started on the accessibility bus, on X, with a runtime folder of its own, for
     a with block that stops it and removes the folder at its end; without_locale, with no locale
@@ -213,6 +224,7 @@ class Program:
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    XDG_RUNTIME_DIR=self.runtime.name)
         env.pop("QT_SCALE_FACTOR", None)
+        accessibility_bus_started()
         if without_locale:
             for variable in [name for name in env if name.startswith(("LC_", "LANG"))]:
                 del env[variable]
