@@ -441,9 +441,10 @@ def inside(program):
 
         # Where Am I on the list reads the current speed with its unit and its place, as on entering.
         # A single press names nothing around the item on either Orca: it reads the item's own
-        # label, name, role, place and description (Orca 48 its help text too), and says each of
-        # those also for every item that the arrows reach, Orca 43 the label instead of the item's
-        # text. So the items carry none of them, and the list's name comes on entering it.
+        # label, name, role, place and description (Orca 48 its help text too), and all of those
+        # but the role Orca says for every item that the arrows reach as well, Orca 43 the label
+        # instead of the item's text. So the items carry none of the three, and the list's name
+        # comes on entering it.
         with steps("Where Am I on the speed list"):
             since = len(speech.utterances)
             press(KP_ENTER)
