@@ -72,7 +72,7 @@ protected:
     }
 };
 
-// Whether the screen reader speaks by itself what a command put into the box.
+// Whether the screen reader may speak by itself what a command put into the box.
 bool spokenByReader(bool undo, bool fromMenu, bool byReturn, const QString &inserted)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -87,10 +87,9 @@ bool spokenByReader(bool undo, bool fromMenu, bool byReturn, const QString &inse
     return false;
 #else
     // Orca 43 (Debian 12, Qt 6.4) speaks an insertion when the last key it was told of holds
-    // Control, and a command's key reaches the box only after the screen reader has taken it:
-    // Control let go at once is then its last key, and it logs "Not speaking inserted string due
-    // to lack of cause". Still held, it speaks the text, except a redo or a paste that inserts the
-    // clipboard's text, of which it says "Pasted" instead. From a menu it speaks what Return made.
+    // Control: while Control is down, it speaks the text, except a redo or a paste that inserts
+    // the clipboard's text, of which it says "Pasted" instead. From a menu it speaks what Return
+    // made.
     if (fromMenu)
         return byReturn;
     if (!QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier))
@@ -101,6 +100,12 @@ bool spokenByReader(bool undo, bool fromMenu, bool byReturn, const QString &inse
     return !clipboard || inserted != clipboard->text();
 #endif
 }
+
+// Control let go this soon after the box told of an insertion reached Orca 43 before it handled
+// the insertion, mostly: Orca takes a command's key before the box does, and handles the box's
+// change moments later, unheard if Control's release came in between ("Not speaking inserted
+// string due to lack of cause"). Released 50 ms or more after the key, Orca had spoken it.
+constexpr qint64 releaseBeforeSpeechMs = 50;
 
 // The reasons for which a line edit selects its whole text when it takes the focus.
 bool selectsOnFocus(Qt::FocusReason reason)
@@ -153,6 +158,7 @@ bool InputBox::event(QEvent *event)
     default:
         break;
     }
+    settleHeldInsertion(event);
     ++eventDepth;
     const bool handled = QLineEdit::event(event);
     --eventDepth;
@@ -276,10 +282,37 @@ void InputBox::contextMenuEvent(QContextMenuEvent *event)
 void InputBox::finishCommand(Command command, bool fromMenu, const QString &before, bool byReturn)
 {
     const QString inserted = changeBetween(before, text()).inserted;
-    if (inserted.isEmpty()
-        || spokenByReader(command == Command::Undo, fromMenu, byReturn, inserted))
+    if (inserted.isEmpty())
         return;
-    emit insertedUnspoken(inserted);
+    if (!spokenByReader(command == Command::Undo, fromMenu, byReturn, inserted)) {
+        emit insertedUnspoken(inserted);
+        return;
+    }
+    // Spoken if Control stays down a moment longer; its release decides.
+    if (!fromMenu) {
+        heldInsertion = inserted;
+        heldSince.start();
+    }
+}
+
+void InputBox::settleHeldInsertion(const QEvent *event)
+{
+    if (heldInsertion.isEmpty())
+        return;
+    switch (event->type()) {
+    case QEvent::KeyRelease:
+        if (static_cast<const QKeyEvent *>(event)->key() != Qt::Key_Control)
+            return;
+        if (heldSince.elapsed() < releaseBeforeSpeechMs)
+            emit insertedUnspoken(heldInsertion);
+        break;
+    case QEvent::KeyPress:
+    case QEvent::FocusOut:
+        break;
+    default:
+        return;
+    }
+    heldInsertion.clear();
 }
 
 void InputBox::tellChangeSince(const QString &before)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QString>
 
@@ -72,6 +73,13 @@ private:
     // context menu, chosen there with Return or not.
     void finishCommand(
         Command command, bool fromMenu, const QString &before, bool byReturn = false);
+
+    // An insertion that the screen reader speaks if Control, still down when the box told of it,
+    // stays down until the screen reader has handled it: announced after all when Control's
+    // release comes too soon for that.
+    void settleHeldInsertion(const QEvent *event);
+    QString heldInsertion;
+    QElapsedTimer heldSince;
 
     // The key command the box's current key event carries out, with the text before it.
     Command keyCommand = Command::None;
