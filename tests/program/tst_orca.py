@@ -453,7 +453,8 @@ def inside(program):
                 said = speech.utterances[since:until]
                 times = sum(utterance.count(text) for utterance in said)
                 check(times == 1, f"Orca said {what} {times} times: {said}")
-                tab_to(source, SHIFT)
+                back = tab_to(source, SHIFT)
+                heard(back, labelled("Вход:", TEXT), "the input's label again")
 
             for held in (False, True):
                 since = len(speech.utterances)
