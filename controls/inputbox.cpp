@@ -126,8 +126,10 @@ InputBox::InputBox(int maxCharacters, const QString &text, QWidget *parent)
     connect(
         this, &QLineEdit::inputRejected, this, &InputBox::makeReplacement, Qt::QueuedConnection);
     connect(this, &QLineEdit::inputRejected, this, [this] {
-        if (limit->lostPart())
+        if (limit->lostPart()) {
+            refusedSinceCommand = true;
             emit refused();
+        }
     });
 }
 
@@ -241,6 +243,7 @@ void InputBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString before = text();
+    refusedSinceCommand = false;
     QLineEdit::keyPressEvent(event);
     // The line edit tells of a paste itself.
     if (command != Command::Paste)
@@ -255,13 +258,10 @@ void InputBox::contextMenuEvent(QContextMenuEvent *event)
     if (!menu)
         return;
     const QString before = text();
+    refusedSinceCommand = false;
     const auto *keys = new MenuKeys(menu);
     for (QAction *action : menu->actions()) {
-        const QString name = action->objectName();
-        const Command command = name == QLatin1String("edit-undo") ? Command::Undo
-            : name == QLatin1String("edit-redo")                   ? Command::Redo
-            : name == QLatin1String("edit-paste")                  ? Command::Paste
-                                                                   : Command::None;
+        const Command command = menuCommand(action);
         if (command == Command::None)
             continue;
         connect(action, &QAction::triggered, this, [this, before, command, keys] {
@@ -279,11 +279,31 @@ void InputBox::contextMenuEvent(QContextMenuEvent *event)
     ContextMenu::open(menu, event);
 }
 
+// By their captions, as the line edit writes them: Qt 6.4 gives its menu's items no object names.
+InputBox::Command InputBox::menuCommand(const QAction *item)
+{
+    const QString caption = item->text().section(QLatin1Char('\t'), 0, 0);
+    if (caption == QLineEdit::tr("&Undo"))
+        return Command::Undo;
+    if (caption == QLineEdit::tr("&Redo"))
+        return Command::Redo;
+    if (caption == QLineEdit::tr("&Paste"))
+        return Command::Paste;
+    return Command::None;
+}
+
 void InputBox::finishCommand(Command command, bool fromMenu, const QString &before, bool byReturn)
 {
     const QString inserted = changeBetween(before, text()).inserted;
     if (inserted.isEmpty())
         return;
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Before Qt 6.8 the news is a notification, which a screen reader reads when it comes up, by
+    // then with the latest news in it: of an edit cut to the limit, it tells that the input is
+    // full.
+    if (refusedSinceCommand)
+        return;
+#endif
     if (!spokenByReader(command == Command::Undo, fromMenu, byReturn, inserted)) {
         emit insertedUnspoken(inserted);
         return;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class InputLimitValidator;
+class QAction;
 
 // The input box: a line edit that keeps to a number of characters as a reader counts them
 // (InputLimitValidator) without losing its undo history when the limit cuts a paste or an input
@@ -68,6 +69,8 @@ private:
 
     // The edits whose insertions a screen reader may leave unspoken.
     enum class Command { None, Undo, Redo, Paste };
+    // Which of them an item of the line edit's context menu carries out.
+    static Command menuCommand(const QAction *item);
     // Once the edit is finished (a paste cut to the limit is made again after the event that
     // made it): tells of what it put in if a screen reader is not expected to speak it. From the
     // context menu, chosen there with Return or not.
@@ -81,6 +84,8 @@ private:
     QString heldInsertion;
     QElapsedTimer heldSince;
 
+    // The limit cut an edit since the last command began.
+    bool refusedSinceCommand = false;
     // The key command the box's current key event carries out, with the text before it.
     Command keyCommand = Command::None;
     QString beforeKeyCommand;
