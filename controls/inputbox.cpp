@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -101,11 +102,12 @@ bool spokenByReader(bool undo, bool fromMenu, bool byReturn, const QString &inse
 #endif
 }
 
-// Control let go this soon after the box told of an insertion reached Orca 43 before it handled
-// the insertion, mostly: Orca takes a command's key before the box does, and handles the box's
-// change moments later, unheard if Control's release came in between ("Not speaking inserted
-// string due to lack of cause"). Released 50 ms or more after the key, Orca had spoken it.
-constexpr qint64 releaseBeforeSpeechMs = 50;
+// Orca 43 takes a command's key before the box does, and handles the box's change moments later:
+// Control let go in between leaves it unspoken ("Not speaking inserted string due to lack of
+// cause"). Let go 50 ms or more after the key, Orca had spoken it. The keyboard itself is asked,
+// not the release's arrival in the box, which comes only after the screen reader has taken it
+// and so late when the machine is busy.
+constexpr int releaseBeforeSpeechMs = 50;
 
 // The reasons for which a line edit selects its whole text when it takes the focus.
 bool selectsOnFocus(Qt::FocusReason reason)
@@ -160,7 +162,6 @@ bool InputBox::event(QEvent *event)
     default:
         break;
     }
-    settleHeldInsertion(event);
     ++eventDepth;
     const bool handled = QLineEdit::event(event);
     --eventDepth;
@@ -308,31 +309,13 @@ void InputBox::finishCommand(Command command, bool fromMenu, const QString &befo
         emit insertedUnspoken(inserted);
         return;
     }
-    // Spoken if Control stays down a moment longer; its release decides.
+    // Spoken if Control stays down a moment longer: announced if it was let go by then.
     if (!fromMenu) {
-        heldInsertion = inserted;
-        heldSince.start();
+        QTimer::singleShot(releaseBeforeSpeechMs, this, [this, inserted] {
+            if (!QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier))
+                emit insertedUnspoken(inserted);
+        });
     }
-}
-
-void InputBox::settleHeldInsertion(const QEvent *event)
-{
-    if (heldInsertion.isEmpty())
-        return;
-    switch (event->type()) {
-    case QEvent::KeyRelease:
-        if (static_cast<const QKeyEvent *>(event)->key() != Qt::Key_Control)
-            return;
-        if (heldSince.elapsed() < releaseBeforeSpeechMs)
-            emit insertedUnspoken(heldInsertion);
-        break;
-    case QEvent::KeyPress:
-    case QEvent::FocusOut:
-        break;
-    default:
-        return;
-    }
-    heldInsertion.clear();
 }
 
 void InputBox::tellChangeSince(const QString &before)

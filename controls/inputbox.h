@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QString>
 
@@ -76,13 +75,6 @@ private:
     // context menu, chosen there with Return or not.
     void finishCommand(
         Command command, bool fromMenu, const QString &before, bool byReturn = false);
-
-    // An insertion that the screen reader speaks if Control, still down when the box told of it,
-    // stays down until the screen reader has handled it: announced after all when Control's
-    // release comes too soon for that.
-    void settleHeldInsertion(const QEvent *event);
-    QString heldInsertion;
-    QElapsedTimer heldSince;
 
     // The limit cut an edit since the last command began.
     bool refusedSinceCommand = false;
