@@ -445,21 +445,25 @@ def inside(program):
             shown = source.queryText()
 
             def heard_once(what, text, since):
-                """Orca said text once from since up to Tab's next stop, Start: Orca speaks in the
-                order things happen, so what the key made comes before Start's name."""
-                heard(since, says(text), what)
+                """Orca said text, alone, once from since up to Tab's next stop, Start: Orca speaks
+                in the order things happen, so what the key made comes before Start's name."""
+                def alone(utterance):
+                    return utterance.strip(" .") == text
+                heard(since, alone, what)
                 until = tab_to(start)
                 heard(until, labelled("Започни", BUTTON), "Start's label")
                 said = speech.utterances[since:until]
-                times = sum(utterance.count(text) for utterance in said)
+                times = sum(alone(utterance) for utterance in said)
                 check(times == 1, f"Orca said {what} {times} times: {said}")
+                # Back in the input once Orca has read it all, its description last.
                 back = tab_to(source, SHIFT)
-                heard(back, labelled("Вход:", TEXT), "the input's label again")
+                heard(back, says("Текстът на рекламното послание"), "the input's description again")
 
             for held in (False, True):
                 since = len(speech.utterances)
                 press(Z, CONTROL, (f"Orca to say {MESSAGE}", lambda: any(
-                    MESSAGE in utterance for utterance in speech.utterances[since:])) if held else None)
+                    utterance.strip(" .") == MESSAGE
+                    for utterance in speech.utterances[since:])) if held else None)
                 wait_for("the message back", lambda: shown.getText(0, -1) == MESSAGE)
                 heard_once(f"the message that came back (Control {'held' if held else 'let go'})",
                            MESSAGE, since)
