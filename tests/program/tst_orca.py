@@ -34,6 +34,8 @@ SPACE = 0x20
 RETURN = 0xFF0D
 KP_ENTER = 0xFF8D
 END = 0xFF57
+DOWN = 0xFF54
+F10 = 0xFFC7
 A, C, V, Z = 0x61, 0x63, 0x76, 0x7A
 # The left Control and Shift keys' codes in the X server's default keymap.
 CONTROL, SHIFT = 37, 50
@@ -495,6 +497,38 @@ def inside(program):
             press(Z, (CONTROL, SHIFT))
             wait_for("the paste redone", lambda: shown.getText(0, -1) == MESSAGE * 2)
             heard_once("what the redo brought back", MESSAGE, since)
+        with steps("paste from the input's menu"):
+            # The menu's Paste, chosen with Return in the menu that Shift+F10 opens: what it put in
+            # is heard once too. The menu comes up with its first item that can be chosen current,
+            # and Down goes on to Paste over those that cannot.
+            press(END, None, ("the input unselected", lambda: shown.getNSelections() == 0))
+            # A popup menu is no child of the application on the bus: found by its focused item.
+            focused = []
+            pyatspi.Registry.registerEventListener(
+                lambda event: event.detail1 and focused.append(event.source),
+                "object:state-changed:focused")
+            press(F10, SHIFT)
+            first = wait_for("an item of the input's menu focused", lambda: next(
+                (item for item in reversed(focused)
+                 if item.getRole() == pyatspi.ROLE_MENU_ITEM), None))
+            items = [item for item in first.parent if item.getRole() == pyatspi.ROLE_MENU_ITEM]
+            # Qt's own menu: Undo, Redo, Cut, Copy, Paste, and more.
+            check(len(items) >= 5, f"the input's menu has {len(items)} items")
+            paste = items[4]
+
+            def current(item):
+                return item.getState().contains(pyatspi.STATE_FOCUSED)
+            for _ in range(len(items)):
+                if current(paste):
+                    break
+                before = next((item for item in items if current(item)), None)
+                press(DOWN, None, ("the next item current", lambda: next(
+                    (item for item in items if current(item)), None) not in (None, before)))
+            check(current(paste), f"Down did not reach {paste.name} in the input's menu")
+            since = len(speech.utterances)
+            press(RETURN)
+            wait_for("the menu's paste", lambda: shown.getText(0, -1) == MESSAGE * 3)
+            heard_once("what the menu's Paste put in", MESSAGE, since)
         with steps("Return and Space start it again"):
             # Return in the input presses Start, and Space on Start presses it again: the news once
             # each time.
