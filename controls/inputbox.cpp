@@ -4,6 +4,7 @@
 #include "inputlimitvalidator.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -12,8 +13,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -26,10 +29,85 @@ bool movesTheCursor(const QInputMethodEvent &event)
         });
 }
 
-bool isUndoOrRedo(const QKeyEvent *event)
+// What an edit changed: what went and what came, at the place where the texts before and after
+// differ, never inside a surrogate pair.
+struct Change {
+    qsizetype position = 0;
+    QString removed;
+    QString inserted;
+};
+
+Change changeBetween(const QString &before, const QString &after)
 {
-    return event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo);
+    const auto shorter = std::min(before.size(), after.size());
+    qsizetype prefix
+        = std::mismatch(before.cbegin(), before.cbegin() + shorter, after.cbegin()).first
+        - before.cbegin();
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix
+        && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    if (prefix > 0 && before.at(prefix - 1).isHighSurrogate())
+        --prefix;
+    if (suffix > 0 && before.at(before.size() - suffix).isLowSurrogate())
+        --suffix;
+    return { prefix, before.sliced(prefix, before.size() - suffix - prefix),
+        after.sliced(prefix, after.size() - suffix - prefix) };
 }
+
+// Whether the last key a context menu took was Return, with which Orca 43 speaks what the chosen
+// item put into the box, as it speaks text that completes itself on Return.
+class MenuKeys : public QObject {
+public:
+    explicit MenuKeys(QObject *menu) : QObject(menu) { menu->installEventFilter(this); }
+    bool byReturn = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            byReturn = static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            byReturn = false;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Whether the screen reader may speak by itself what a command put into the box.
+bool spokenByReader(bool undo, bool fromMenu, bool byReturn, const QString &inserted)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Announcements reach assistive technology from Qt 6.8 on, as with Orca 48, which speaks
+    // nothing of what an undo, a redo or a paste inserts ("Not speaking inserted string due to
+    // lack of cause", or "Insertion is believed to be due to paste"). Orca 43 ignores
+    // announcements and so still speaks only what it would have.
+    Q_UNUSED(undo)
+    Q_UNUSED(fromMenu)
+    Q_UNUSED(byReturn)
+    Q_UNUSED(inserted)
+    return false;
+#else
+    // Orca 43 (Debian 12, Qt 6.4) speaks an insertion when the last key it was told of holds
+    // Control: while Control is down, it speaks the text, except a redo or a paste that inserts
+    // the clipboard's text, of which it says "Pasted" instead. From a menu it speaks what Return
+    // made.
+    if (fromMenu)
+        return byReturn;
+    if (!QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier))
+        return false;
+    if (undo)
+        return true;
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return !clipboard || inserted != clipboard->text();
+#endif
+}
+
+// Orca 43 takes a command's key before the box does, and handles the box's change moments later:
+// Control let go in between leaves it unspoken ("Not speaking inserted string due to lack of
+// cause"). Let go 50 ms or more after the key, Orca had spoken it. The keyboard itself is asked,
+// not the release's arrival in the box, which comes only after the screen reader has taken it
+// and so late when the machine is busy.
+constexpr int releaseBeforeSpeechMs = 50;
 
 // The reasons for which a line edit selects its whole text when it takes the focus.
 bool selectsOnFocus(Qt::FocusReason reason)
@@ -50,8 +128,10 @@ InputBox::InputBox(int maxCharacters, const QString &text, QWidget *parent)
     connect(
         this, &QLineEdit::inputRejected, this, &InputBox::makeReplacement, Qt::QueuedConnection);
     connect(this, &QLineEdit::inputRejected, this, [this] {
-        if (limit->lostPart())
+        if (limit->lostPart()) {
+            refusedSinceCommand = true;
             emit refused();
+        }
     });
 }
 
@@ -85,8 +165,13 @@ bool InputBox::event(QEvent *event)
     ++eventDepth;
     const bool handled = QLineEdit::event(event);
     --eventDepth;
-    if (eventDepth == 0)
+    if (eventDepth == 0) {
         makeReplacement();
+        if (keyCommand != Command::None) {
+            const Command command = std::exchange(keyCommand, Command::None);
+            finishCommand(command, false, std::exchange(beforeKeyCommand, QString()));
+        }
+    }
     return handled;
 }
 
@@ -150,13 +235,22 @@ void InputBox::makeReplacement()
 
 void InputBox::keyPressEvent(QKeyEvent *event)
 {
-    if (!isUndoOrRedo(event)) {
+    const Command command = event->matches(QKeySequence::Undo) ? Command::Undo
+        : event->matches(QKeySequence::Redo)                   ? Command::Redo
+        : event->matches(QKeySequence::Paste)                  ? Command::Paste
+                                                               : Command::None;
+    if (command == Command::None) {
         QLineEdit::keyPressEvent(event);
         return;
     }
     const QString before = text();
+    refusedSinceCommand = false;
     QLineEdit::keyPressEvent(event);
-    tellChangeSince(before);
+    // The line edit tells of a paste itself.
+    if (command != Command::Paste)
+        tellChangeSince(before);
+    keyCommand = command;
+    beforeKeyCommand = before;
 }
 
 void InputBox::contextMenuEvent(QContextMenuEvent *event)
@@ -165,35 +259,73 @@ void InputBox::contextMenuEvent(QContextMenuEvent *event)
     if (!menu)
         return;
     const QString before = text();
+    refusedSinceCommand = false;
+    const auto *keys = new MenuKeys(menu);
     for (QAction *action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-undo")
-            || action->objectName() == QLatin1String("edit-redo"))
-            connect(action, &QAction::triggered, this, [this, before] { tellChangeSince(before); });
+        const Command command = menuCommand(action);
+        if (command == Command::None)
+            continue;
+        connect(action, &QAction::triggered, this, [this, before, command, keys] {
+            if (command != Command::Paste)
+                tellChangeSince(before);
+            // After a paste that the limit cut has been made again, which is queued too.
+            QMetaObject::invokeMethod(
+                this,
+                [this, before, command, byReturn = keys->byReturn] {
+                    finishCommand(command, true, before, byReturn);
+                },
+                Qt::QueuedConnection);
+        });
     }
     ContextMenu::open(menu, event);
 }
 
+// By their captions, as the line edit writes them: Qt 6.4 gives its menu's items no object names.
+InputBox::Command InputBox::menuCommand(const QAction *item)
+{
+    const QString caption = item->text().section(QLatin1Char('\t'), 0, 0);
+    if (caption == QLineEdit::tr("&Undo"))
+        return Command::Undo;
+    if (caption == QLineEdit::tr("&Redo"))
+        return Command::Redo;
+    if (caption == QLineEdit::tr("&Paste"))
+        return Command::Paste;
+    return Command::None;
+}
+
+void InputBox::finishCommand(Command command, bool fromMenu, const QString &before, bool byReturn)
+{
+    const QString inserted = changeBetween(before, text()).inserted;
+    if (inserted.isEmpty())
+        return;
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Before Qt 6.8 the news is a notification, which a screen reader reads when it comes up, by
+    // then with the latest news in it: of an edit cut to the limit, it tells that the input is
+    // full.
+    if (refusedSinceCommand)
+        return;
+#endif
+    if (!spokenByReader(command == Command::Undo, fromMenu, byReturn, inserted)) {
+        emit insertedUnspoken(inserted);
+        return;
+    }
+    // Spoken if Control stays down a moment longer: announced if it was let go by then.
+    if (!fromMenu) {
+        QTimer::singleShot(releaseBeforeSpeechMs, this, [this, inserted] {
+            if (!QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier))
+                emit insertedUnspoken(inserted);
+        });
+    }
+}
+
 void InputBox::tellChangeSince(const QString &before)
 {
-    const QString after = text();
-    if (after == before)
+    if (text() == before)
         return;
-    const auto shorter = std::min(before.size(), after.size());
-    qsizetype prefix
-        = std::mismatch(before.cbegin(), before.cbegin() + shorter, after.cbegin()).first
-        - before.cbegin();
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix
-        && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
-        ++suffix;
-    // Never inside a surrogate pair.
-    if (prefix > 0 && before.at(prefix - 1).isHighSurrogate())
-        --prefix;
-    if (suffix > 0 && before.at(before.size() - suffix).isLowSurrogate())
-        --suffix;
-    const auto position = static_cast<int>(prefix);
-    const QString removed = before.sliced(prefix, before.size() - suffix - prefix);
-    const QString inserted = after.sliced(prefix, after.size() - suffix - prefix);
+    const Change change = changeBetween(before, text());
+    const auto position = static_cast<int>(change.position);
+    const QString &removed = change.removed;
+    const QString &inserted = change.inserted;
     // An undo brings back a removed selection selected; a screen reader then says only that a
     // selection came back. With the cursor after it instead, it says what came back.
     const auto insertedEnd = position + static_cast<int>(inserted.size());

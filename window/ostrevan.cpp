@@ -277,6 +277,8 @@ void Ostrevan::connectHandlers()
     connect(inputBox, &QLineEdit::returnPressed, command1[FC::startIndex], &QPushButton::click);
     connect(timer1, &QTimer::timeout, this, &Ostrevan::Timer1_Timer);
     connect(inputBox, &InputBox::refused, this, &Ostrevan::refuseInput);
+    // What an undo, a redo or a paste put in is heard as it came, where no screen reader says it.
+    connect(inputBox, &InputBox::insertedUnspoken, announcer, &Announcer::announce);
 }
 
 void Ostrevan::Form_Load()

@@ -1,3 +1,5 @@
+#include "announcer.h"
+#include "inputbox.h"
 #include "openwindow.h"
 #include "utf8locale.h"
 
@@ -8,6 +10,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +24,21 @@ const QString thirty = u"abcdefghijklmnopqrstuvwxyz0123"_s;
 
 // Ctrl+V; the Paste of the box's context menu; assistive technology inserting the text.
 enum class Paste { Keys, MenuSlot, Accessibly };
+
+// What puts text into the box, or takes it away, in the window after Stop: the message undone back,
+// a paste of the clipboard by keys or the context menu, a paste undone and redone, typing.
+enum class Put {
+    UndoStop,
+    PasteKeys,
+    PasteShiftInsert,
+    PasteMenu,
+    PasteMenuReturn,
+    UndoMenu,
+    PasteCut,
+    RedoPaste,
+    TypeLetter,
+    UndoTyping
+};
 
 // What an input method sends: text committed into the box, and text still being composed, shown
 // but not yet the box's.
@@ -57,6 +75,7 @@ void pressStopAsAssistiveTechnologyDoes(QPushButton *stop)
 } // namespace
 
 Q_DECLARE_METATYPE(Paste)
+Q_DECLARE_METATYPE(Put)
 
 // The input box as the window has it: the limit of 35 characters keeps the box's undo history
 // when it cuts an edit, and Stop empties the box whatever an input method is composing in it.
@@ -73,6 +92,8 @@ private slots:
     void undoGoesBackThroughACutCommit();
     void stopEmptiesTheInputMidComposition_data();
     void stopEmptiesTheInputMidComposition();
+    void whatACommandPutsInIsAnnounced_data();
+    void whatACommandPutsInIsAnnounced();
 };
 
 void TestInputBox::undoGoesBackThroughACutPaste_data()
@@ -275,3 +296,140 @@ void TestInputBox::stopEmptiesTheInputMidComposition()
 QTEST_MAIN(TestInputBox)
 
 #include "tst_inputbox.moc"
+
+void TestInputBox::whatACommandPutsInIsAnnounced_data()
+{
+    QTest::addColumn<Put>("put");
+    QTest::addColumn<QString>("announced");
+
+    const QString clipboard = u"XYZ"_s;
+    QTest::newRow("Ctrl+Z bringing back the message that Stop took")
+        << Put::UndoStop << u"0123456789"_s;
+    QTest::newRow("Ctrl+V") << Put::PasteKeys << clipboard;
+    QTest::newRow("Shift+Insert") << Put::PasteShiftInsert << clipboard;
+    QTest::newRow("the context menu's Paste, chosen by the pointer") << Put::PasteMenu << clipboard;
+    // Orca 43 speaks what Return put in by itself, and hears no announcements from Qt 6.8 on.
+    QTest::newRow("the context menu's Paste, chosen with Return") << Put::PasteMenuReturn
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+                                                                  << clipboard;
+#else
+                                                                  << QString();
+#endif
+    QTest::newRow("the context menu's Undo bringing back the message")
+        << Put::UndoMenu << u"0123456789"_s;
+    // Before Qt 6.8 one notification tells one piece of news, here that the input is full.
+    QTest::newRow("a paste cut to the limit") << Put::PasteCut
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+                                              << u"01234"_s;
+#else
+                                              << QString();
+#endif
+    QTest::newRow("a paste undone and redone") << Put::RedoPaste << clipboard;
+    QTest::newRow("a typed letter") << Put::TypeLetter << QString();
+    QTest::newRow("Ctrl+Z taking typing away") << Put::UndoTyping << QString();
+}
+
+// A screen reader speaks nothing of what an undo, a redo or a paste puts into the input (Orca 48),
+// or only while Control is still down (Orca 43): the window announces it, Control let go at once.
+// Typing and what takes text away stay as quiet as the box is.
+void TestInputBox::whatACommandPutsInIsAnnounced()
+{
+    QFETCH(Put, put);
+    QFETCH(QString, announced);
+
+    OPEN_SHOWN_WINDOW(window, ui);
+    auto *box = qobject_cast<InputBox *>(ui.input);
+    QVERIFY(box);
+    const auto *announcer = window.findChild<Announcer *>();
+    QVERIFY(announcer);
+    QApplication::clipboard()->setText(u"XYZ"_s);
+    QTest::mouseClick(ui.stop, Qt::LeftButton);
+    QCOMPARE(ui.input->text(), QString());
+    switch (put) {
+    case Put::PasteCut:
+        WindowDriver::type(ui.input, thirty);
+        QApplication::clipboard()->setText(u"0123456789"_s);
+        break;
+    case Put::RedoPaste:
+        QTest::keySequence(ui.input, QKeySequence::Paste);
+        QTest::keySequence(ui.input, QKeySequence::Undo);
+        QCOMPARE(ui.input->text(), QString());
+        break;
+    case Put::UndoTyping:
+        QTest::keySequence(ui.input, QKeySequence::Undo);
+        QTest::keyClick(ui.input, Qt::Key_End);
+        WindowDriver::type(ui.input, u"ab"_s);
+        break;
+    default:
+        break;
+    }
+    const QString before = ui.input->text();
+    const QString news = announcer->news();
+    QSignalSpy told(box, &InputBox::insertedUnspoken);
+
+    const auto menuItem = [](QMenu *menu, const QString &caption) {
+        const QList<QAction *> items = menu->actions();
+        const auto found
+            = std::find_if(items.cbegin(), items.cend(), [&caption](const QAction *item) {
+                  return item->text().section(QLatin1Char('\t'), 0, 0) == caption;
+              });
+        return found == items.cend() ? nullptr : *found;
+    };
+    switch (put) {
+    case Put::UndoStop:
+    case Put::UndoTyping:
+        QTest::keySequence(ui.input, QKeySequence::Undo);
+        break;
+    case Put::PasteKeys:
+    case Put::PasteCut:
+        QTest::keySequence(ui.input, QKeySequence::Paste);
+        break;
+    case Put::PasteShiftInsert:
+        QTest::keyClick(ui.input, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    case Put::PasteMenu:
+    case Put::PasteMenuReturn:
+    case Put::UndoMenu: {
+        QContextMenuEvent request(
+            QContextMenuEvent::Keyboard, QPoint(5, 5), ui.input->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(ui.input, &request);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QAction *item = menuItem(
+            menu, put == Put::UndoMenu ? QLineEdit::tr("&Undo") : QLineEdit::tr("&Paste"));
+        QVERIFY(item && item->isEnabled());
+        if (put != Put::PasteMenuReturn) {
+            // As a click chooses it: the menu goes, and the item's action is carried out.
+            menu->hide();
+            item->trigger();
+        } else {
+            menu->setActiveAction(item);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        break;
+    }
+    case Put::RedoPaste:
+        QTest::keySequence(ui.input, QKeySequence::Redo);
+        break;
+    case Put::TypeLetter:
+        WindowDriver::type(ui.input, u"a"_s);
+        break;
+    }
+    // Let go of at once, as a fast typist does.
+    QTest::keyRelease(ui.input, Qt::Key_Control);
+    QTest::keyRelease(ui.input, Qt::Key_Shift);
+    QTRY_VERIFY(ui.input->text() != before);
+
+    if (announced.isEmpty()) {
+        // What the window's own events bring, the menu's item included, has come by the time a
+        // key that follows has.
+        QTest::keyClick(ui.input, Qt::Key_End);
+        QVERIFY2(told.isEmpty(), qPrintable(told.value(0).value(0).toString()));
+        QCOMPARE(
+            announcer->news(), put == Put::PasteCut ? u"Входът е пълен: до 35 знака."_s : news);
+        return;
+    }
+    QTRY_COMPARE(told.count(), 1);
+    QCOMPARE(told.at(0).at(0).toString(), announced);
+    QCOMPARE(announcer->news(), announced);
+}

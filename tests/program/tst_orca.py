@@ -35,6 +35,7 @@ RETURN = 0xFF0D
 KP_ENTER = 0xFF8D
 END = 0xFF57
 UP, DOWN = 0xFF52, 0xFF54
+F10 = 0xFFC7
 A, C, V, Z = 0x61, 0x63, 0x76, 0x7A
 # The left Control and Shift keys' codes in the X server's default keymap.
 CONTROL, SHIFT = 37, 50
@@ -480,49 +481,99 @@ def inside(program):
                     raise Failure("Orca took keypad Enter pressed twice as two single presses, "
                                   f"three times: {said}")
 
-        # Back in the emptied input, Ctrl+Z brings the message back, and Orca says what came.
+        # Back in the emptied input, Ctrl+Z brings the message back, and Orca says what came, once,
+        # whether Control is let go at once, as a fast typist does, or held until Orca has spoken:
+        # Orca speaks what a command inserted only while the last key it was told of holds Control,
+        # and Orca 48 not even then. Ctrl+Shift+Z empties the input again between the two.
         with steps("undo in the emptied input"):
             tab_to(assignment)
             since = tab_to(source)
             heard(since, says("Текстът на рекламното послание"), "the emptied input's description")
-            # Orca 48 speaks an inserted text only when it was typed: of the program's insertions it
-            # says "undo" for Ctrl+Z and nothing for Ctrl+V. There the keys wait for what the box
-            # shows instead, and Ctrl+Z for the "undo" too.
-            hears_commands = orca_version() < 48
-            if not hears_commands:
-                sys.stderr.write("SKIP   : tst_orca: what Ctrl+Z and Ctrl+V put into the input, heard: "
-                                 f"Orca {orca_version()} speaks only typed insertions ('undo' for "
-                                 "Ctrl+Z, nothing for Ctrl+V)\n")
             shown = source.queryText()
 
-            def heard_or_shown(what, words, state, instead=None):
-                """What to wait for: Orca saying any of words, or where it does not, the input
-                showing what the key did and Orca saying what it says instead, if anything."""
+            def heard_once(what, text, since):
+                """Orca said text, alone, once from since up to Tab's next stop, Start: Orca speaks
+                in the order things happen, so what the key made comes before Start's name."""
+                def alone(utterance):
+                    return utterance.strip(" .") == text
+                heard(since, alone, what)
+                until = tab_to(start)
+                heard(until, labelled("Започни", BUTTON), "Start's label")
+                said = speech.utterances[since:until]
+                times = sum(alone(utterance) for utterance in said)
+                check(times == 1, f"Orca said {what} {times} times: {said}")
+                # Back in the input once Orca has read it all, its description last.
+                back = tab_to(source, SHIFT)
+                heard(back, says("Текстът на рекламното послание"), "the input's description again")
+
+            for held in (False, True):
                 since = len(speech.utterances)
-
-                def said(choices):
-                    return any(any(word in utterance for word in choices)
-                               for utterance in speech.utterances[since:])
-                if hears_commands:
-                    return (f"Orca to say {what}", lambda: said(words))
-                also = f" and Orca to say {instead!r}" if instead else ""
-                return (f"the input to show {what}{also}",
-                        lambda: state() and (instead is None or said([instead])))
-
-            press(Z, CONTROL, heard_or_shown("the message that came back", [MESSAGE],
-                                             lambda: shown.getText(0, -1) == MESSAGE, "undo"))
-            check(source.queryText().getText(0, -1) == MESSAGE, "Ctrl+Z did not bring the message back")
+                press(Z, CONTROL, (f"Orca to say {MESSAGE}", lambda: any(
+                    utterance.strip(" .") == MESSAGE
+                    for utterance in speech.utterances[since:])) if held else None)
+                wait_for("the message back", lambda: shown.getText(0, -1) == MESSAGE)
+                heard_once(f"the message that came back (Control {'held' if held else 'let go'})",
+                           MESSAGE, since)
+                if not held:
+                    press(Z, (CONTROL, SHIFT))
+                    wait_for("the input emptied again", lambda: shown.characterCount == 0)
         with steps("copy and paste in the input"):
-            # What a paste puts in is heard too, in Orca's words for a whole clipboard: the message
-            # copied and pasted after itself.
+            # What a paste puts in is heard too, and what a redo brings back: the message copied and
+            # pasted after itself, the paste undone and redone, Control let go at once each time.
+            # Orca 48 speaks these commands' own words only at times: there the keys wait for what
+            # the input shows.
+            words = orca_version() < 48
             for key, modifier, answer, state in [
                     (A, CONTROL, "selected", lambda: shown.getNSelections() == 1),
                     (C, CONTROL, "Copied", lambda: True),
                     (END, None, "unselected", lambda: shown.getNSelections() == 0)]:
-                press(key, modifier, heard_or_shown(repr(answer), [answer], state))
-            press(V, CONTROL, heard_or_shown("what the paste put in", ["Pasted", MESSAGE],
-                                             lambda: shown.getText(0, -1) == MESSAGE * 2))
-            check(source.queryText().getText(0, -1) == MESSAGE * 2, "Ctrl+V did not paste the message")
+                since = len(speech.utterances)
+                press(key, modifier, (f"the input's state and Orca to say {answer!r}",
+                                      lambda: state() and (not words or any(
+                                          answer in utterance
+                                          for utterance in speech.utterances[since:]))))
+            since = len(speech.utterances)
+            press(V, CONTROL)
+            wait_for("the message pasted", lambda: shown.getText(0, -1) == MESSAGE * 2)
+            heard_once("what the paste put in", MESSAGE, since)
+            press(Z, CONTROL)
+            wait_for("the paste undone", lambda: shown.getText(0, -1) == MESSAGE)
+            since = len(speech.utterances)
+            press(Z, (CONTROL, SHIFT))
+            wait_for("the paste redone", lambda: shown.getText(0, -1) == MESSAGE * 2)
+            heard_once("what the redo brought back", MESSAGE, since)
+        with steps("paste from the input's menu"):
+            # The menu's Paste, chosen with Return in the menu that Shift+F10 opens: what it put in
+            # is heard once too. The menu comes up with its first item that can be chosen current,
+            # and Down goes on to Paste over those that cannot.
+            press(END, None, ("the input unselected", lambda: shown.getNSelections() == 0))
+            # A popup menu is no child of the application on the bus: found by its focused item.
+            focused = []
+            pyatspi.Registry.registerEventListener(
+                lambda event: event.detail1 and focused.append(event.source),
+                "object:state-changed:focused")
+            press(F10, SHIFT)
+            first = wait_for("an item of the input's menu focused", lambda: next(
+                (item for item in reversed(focused)
+                 if item.getRole() == pyatspi.ROLE_MENU_ITEM), None))
+            items = [item for item in first.parent if item.getRole() == pyatspi.ROLE_MENU_ITEM]
+            # Qt's own menu: Undo, Redo, Cut, Copy, Paste, and more.
+            check(len(items) >= 5, f"the input's menu has {len(items)} items")
+            paste = items[4]
+
+            def current(item):
+                return item.getState().contains(pyatspi.STATE_FOCUSED)
+            for _ in range(len(items)):
+                if current(paste):
+                    break
+                before = next((item for item in items if current(item)), None)
+                press(DOWN, None, ("the next item current", lambda: next(
+                    (item for item in items if current(item)), None) not in (None, before)))
+            check(current(paste), f"Down did not reach {paste.name} in the input's menu")
+            since = len(speech.utterances)
+            press(RETURN)
+            wait_for("the menu's paste", lambda: shown.getText(0, -1) == MESSAGE * 3)
+            heard_once("what the menu's Paste put in", MESSAGE, since)
         with steps("Return and Space start it again"):
             # Return in the input presses Start, and Space on Start presses it again: the news once
             # each time.
