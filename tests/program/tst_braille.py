@@ -68,7 +68,9 @@ def inside(program):
     home = os.environ["HOME"]
     runtime = os.environ["XDG_RUNTIME_DIR"]
     started = []
-    log = tempfile.TemporaryFile(mode="w+")
+    # What the servers print, read back when the test fails: not all of it is UTF-8 (BRLTTY
+    # prints the address of the display it serves byte for byte).
+    log = tempfile.TemporaryFile(mode="w+", encoding="utf-8", errors="replace")
 
     def start(command, environment=None):
         started.append(subprocess.Popen(command, env=environment or env, stdout=log, stderr=log,
