@@ -46,6 +46,14 @@ def box_text(line):
     return match.group(1).strip() if match else None
 
 
+# What newer Orca writes of each text event of the box that it reads its reason for, and the
+# lines with which it drops an event by its own rules: a change of a box that cannot be edited,
+# and a selection event that no key of the user's explains.
+REASON = "Reason for object:text-"
+DROPPED = ("DEFAULT: Change is from not editable or terminal source",
+           "DEFAULT: Ignoring event because reason for change is unknown")
+
+
 def shows(news):
     """Whether a line is the news as the display shows it: its first cells, as many as it has."""
     return lambda line: line == news[:braille.CELLS].rstrip()
@@ -56,11 +64,13 @@ def inside(program):
     from gi.repository import GLib
 
     context = GLib.MainContext.default()
-    speech = Speech()
+    speech = Speech(watched=(REASON, *DROPPED))
     home = os.environ["HOME"]
     runtime = os.environ["XDG_RUNTIME_DIR"]
     started = []
-    log = tempfile.TemporaryFile(mode="w+")
+    # What the servers print, read back when the test fails: not all of it is UTF-8 (BRLTTY
+    # prints the address of the display it serves byte for byte).
+    log = tempfile.TemporaryFile(mode="w+", encoding="utf-8", errors="replace")
 
     def start(command, environment=None):
         started.append(subprocess.Popen(command, env=environment or env, stdout=log, stderr=log,
@@ -130,10 +140,20 @@ def inside(program):
         act(start_button, "Press")
         shown_on_display(moment, shows(STARTED), "that the animation started")
 
-        def follow(period, ticks):
+        def dropped_by_orca(begin):
+            """The box's events that Orca dropped by its own rules from begin on, as the lines
+            of its log that drop them."""
+            logged = [text for moment, text in speech.logged if moment >= begin]
+            return [after for before, after in zip(logged, logged[1:])
+                    if REASON in before and "'Изход:'" in before
+                    and any(line in after for line in DROPPED)]
+
+        def follow(period, ticks, came_by_tab=False):
             """Follows the box for so many ticks: every excerpt it shows must reach the display
             before the next one shows, and no line may show an excerpt the box has not shown
-            since the one before. Speech stays quiet meanwhile."""
+            since the one before. Speech stays quiet meanwhile. Orca 48 acts on a tick's event
+            only after a key that moves the cursor: with the focus come by Tab, the box must at
+            least have told Orca of every tick, and Orca's log must say why it did nothing."""
             text = output.queryText()
             seen = []
             begin = time.monotonic()
@@ -159,26 +179,28 @@ def inside(program):
                 if reached is None or reached > until + 0.05:
                     late.append((excerpt, round(when - begin, 3),
                                  None if reached is None else round(reached - when, 3)))
-            check(not late, f"at {period} ms, excerpts that did not reach the display before the "
-                  f"next tick (excerpt, shown at, reached after): {late}; the display showed "
-                  f"{[(round(w - begin, 3), t) for w, t in lines[:40]]}")
+            drops = dropped_by_orca(begin) if came_by_tab and orca_version() >= 48 else []
+            excused = bool(late) and len(drops) >= len(late)
+            check(not late or excused, f"at {period} ms, excerpts that did not reach the display "
+                  f"before the next tick (excerpt, shown at, reached after): {late}; the display "
+                  f"showed {[(round(w - begin, 3), t) for w, t in lines[:40]]}"
+                  + (f"; Orca dropped {len(drops)} of the box's events" if drops else ""))
+            if excused:
+                sys.stderr.write(
+                    f"SKIP   : tst_braille: the line following the ticks at {period} ms with the "
+                    f"focus come by Tab: Orca {orca_version()} dropped the box's event of each of "
+                    f"{len(late)} ticks ({len(drops)} events: "
+                    f"{sorted(set(line.split(' - ', 1)[-1] for line in drops))}); the display "
+                    f"showed {sorted(set(t for _, t in lines)) or [display.showing()]}\n")
             loud = [u for i, (w, u) in enumerate(spoken)
                     if sum(1 for v, _ in spoken[i:] if v - w < QUIET_SPAN) > QUIET_MOST]
             check(not loud, f"at {period} ms Orca spoke more than {QUIET_MOST} times in "
                   f"{QUIET_SPAN} s: {[u for _, u in spoken]}")
             return seen
 
-        # Orca 48 takes a change from a box that cannot be edited only when a key it knows moved
-        # the caret there: the line follows the ticks after End in the box, not after Tab.
-        follows_tab = orca_version() < 48
-        if follows_tab:
-            follow(100, FOLLOWED[100])
-        else:
-            sys.stderr.write(
-                "SKIP   : tst_braille: the line following the ticks with the focus come by Tab: "
-                f"Orca {orca_version()} drops each tick's change of a box that cannot be edited "
-                "(\"DEFAULT: Ignoring event because reason for change is unknown\", \"DEFAULT: "
-                "Change is from not editable or terminal source\"); it follows after End\n")
+        # Orca 48 takes a tick's event only after a key that moves the cursor (End, an arrow)
+        # with nothing selected: the line follows the ticks after End in the box, not after Tab.
+        follow(100, FOLLOWED[100], came_by_tab=True)
 
         def to_the_end():
             """End in the box, for Orca 48; the line follows the ticks from there on too."""
@@ -209,8 +231,7 @@ def inside(program):
         press(END)
         heard(since, says("900 милисекунди"), "the slowest speed")
         back_to_output()
-        if follows_tab:
-            follow(900, FOLLOWED[900])
+        follow(900, FOLLOWED[900], came_by_tab=True)
         to_the_end()
         follow(900, FOLLOWED[900])
 
