@@ -18,7 +18,9 @@ public:
     // busy machine, and shorter than the fastest tick less the calls a screen reader makes on
     // each, so that it does not hold every tick.
     static constexpr std::chrono::milliseconds gap { 30 };
-    // However long a reader goes on calling, a change it held back reaches it after this.
+    // However long a reader goes on calling, a change held back reaches it after this. Longer
+    // than a busy screen reader takes to present a line (Orca 43's flat review, on a loaded
+    // machine, more than 60 ms), and no more than a few ticks.
     static constexpr std::chrono::milliseconds bound { 250 };
 
     explicit ReaderBurst(QObject *parent);

@@ -61,7 +61,9 @@ class Speech:
     terminal, for Orca waits when the terminal is full, and the test itself waits for Orca while
     Orca takes a key that the test presses."""
 
-    def __init__(self):
+    def __init__(self, keep=None):
+        """keep: a pattern of further lines of the log to keep in kept, as they come."""
+        self.keep, self.kept = keep, []
         self.master, self.slave = pty.openpty()
         self.path = os.ttyname(self.slave)
         self.chunks = []
@@ -88,6 +90,8 @@ class Speech:
         for line in lines:
             text = line.decode("utf-8", "replace").rstrip("\r")
             self.listening = self.listening or LISTENING in text
+            if self.keep is not None and self.keep.search(text):
+                self.kept.append(text)
             match = UTTERANCE.search(text)
             if match:
                 self.utterances.append(match.group(1))
