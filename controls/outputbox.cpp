@@ -124,19 +124,19 @@ void OutputBox::showExcerpt(const QString &excerpt, const QString &message, qsiz
     if (excerpt == shown && at == shownStart && ofMessage == shownMessage)
         return;
     const bool newText = excerpt != shown;
-    if (newText) {
-        // Never more than one excerpt behind: a tick that comes while the one before is held
-        // back brings that one to the readers first.
+    const bool sameMessage = ofMessage == shownMessage;
+    // Never more than one excerpt behind: a tick that comes while the one before is held back
+    // brings that one to the readers first. A new message is the user's doing, as a new
+    // selection is, and reaches them at once.
+    if (newText || !sameMessage)
         catchUp();
-        if (reader->ongoing()) {
-            viewed = viewedNow();
-            viewedLineIsLaidOut = false;
-            reader->awaitPause();
-        }
+    if (newText && sameMessage && reader->ongoing()) {
+        viewed = viewedNow();
+        viewedLineIsLaidOut = false;
+        reader->awaitPause();
     }
     const QString old = shown;
     const int oldStart = shownStart;
-    const bool sameMessage = ofMessage == shownMessage;
     if (!sameMessage) {
         shownMessage = ofMessage;
         cursor = anchor = at + static_cast<int>(excerpt.size());
