@@ -126,10 +126,14 @@ void OutputBox::showExcerpt(const QString &excerpt, const QString &message, qsiz
     const bool newText = excerpt != shown;
     const bool sameMessage = ofMessage == shownMessage;
     // Never more than one excerpt behind: a tick that comes while the one before is held back
-    // brings that one to the readers first. A new message is the user's doing, as a new
+    // brings that one to the readers first, and holds it for them as a call of theirs would,
+    // so that none of the ticks is lost to them. A new message is the user's doing, as a new
     // selection is, and reaches them at once.
+    const bool held = viewed.has_value();
     if (newText || !sameMessage)
         catchUp();
+    if (held && newText && sameMessage)
+        reader->called();
     if (newText && sameMessage && reader->ongoing()) {
         viewed = viewedNow();
         viewedLineIsLaidOut = false;
