@@ -59,17 +59,18 @@ class Speech:
     """What Orca says, line by line from its debug output, which it writes to a pseudo-terminal:
     to a file it writes in blocks of 8 KB, long after it spoke. A thread of its own drains the
     terminal, for Orca waits when the terminal is full, and the test itself waits for Orca while
-    Orca takes a key that the test presses."""
+    Orca takes a key that the test presses. Lines that hold any of watched are kept too, in
+    logged, with the moment they were read."""
 
-    def __init__(self, keep=None):
-        """keep: a pattern of further lines of the log to keep in kept, as they come."""
-        self.keep, self.kept = keep, []
+    def __init__(self, watched=()):
         self.master, self.slave = pty.openpty()
         self.path = os.ttyname(self.slave)
         self.chunks = []
         self.pending = b""
         self.utterances = []
         self.listening = False
+        self.watched = watched
+        self.logged = []
         self.drain = threading.Thread(target=self._drain, daemon=True)
         self.drain.start()
 
@@ -90,11 +91,11 @@ class Speech:
         for line in lines:
             text = line.decode("utf-8", "replace").rstrip("\r")
             self.listening = self.listening or LISTENING in text
-            if self.keep is not None and self.keep.search(text):
-                self.kept.append(text)
             match = UTTERANCE.search(text)
             if match:
                 self.utterances.append(match.group(1))
+            if any(words in text for words in self.watched):
+                self.logged.append((time.monotonic(), text))
 
     def close(self):
         os.close(self.slave)

@@ -28,7 +28,7 @@ REVIEWS = 30
 KP_8 = 0xFF97
 KP_SUBTRACT = 0xFFAD
 # Orca's log lines that say where flat review found the box's text.
-REVIEW_LOG = re.compile(r"FLAT REVIEW: (Getting lines for|\d+ lines found for).*")
+REVIEW_LOG = ("FLAT REVIEW: Getting lines for", "lines found for")
 # A selection as Orca speaks it on coming to a box.
 SELECTED = re.compile(r"^(.*) selected\.?$")
 # The line review reads, from the box's label to the next control's, Stop.
@@ -40,7 +40,7 @@ def inside(program):
     from gi.repository import GLib
 
     context = GLib.MainContext.default()
-    speech = Speech(keep=REVIEW_LOG)
+    speech = Speech(watched=REVIEW_LOG)
     home = os.environ["HOME"]
     runtime = os.environ["XDG_RUNTIME_DIR"]
     started = []
@@ -145,14 +145,15 @@ def inside(program):
                 press(KP_SUBTRACT)
                 heard(since, says("Leaving flat review"), "that review ended")
             print(f"INFO   : flat review read {lines}")
-            print("INFO   : Orca's log of review, last:", *speech.kept[-2:], sep="\nINFO   :   ")
+            print("INFO   : Orca's log of review, last:", *(line for _, line in speech.logged[-2:]),
+                  sep="\nINFO   :   ")
         return 0
     except Failure as failure:
         log.seek(0)
         sys.stderr.write(f"FAIL: {failure}\nOrca said, in all:\n")
         sys.stderr.write("".join(f"  {utterance!r}\n" for utterance in speech.utterances))
         sys.stderr.write("Orca's log of review:\n")
-        sys.stderr.write("".join(f"  {line}\n" for line in speech.kept[-12:]))
+        sys.stderr.write("".join(f"  {line}\n" for _, line in speech.logged[-12:]))
         sys.stderr.write(log.read())
         return 1
     finally:
