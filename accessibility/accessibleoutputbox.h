@@ -16,7 +16,12 @@ public:
     void scrollToSubstring(int, int) override { }
     using AccessibleTextBox::text;
 
+    // What the box gives its readers (OutputBox::readText), not what it shows this instant.
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override;
+    int selectionCount() const override;
+    int cursorPosition() const override { return box()->readCursorPosition(); }
+
 protected:
-    QString content() const override { return box()->text(); }
-    const PaintedLine &line() const override { return box()->paintedLine(); }
+    QString content() const override { return box()->readText(); }
+    const PaintedLine &line() const override { return box()->readLine(); }
 };

@@ -87,8 +87,9 @@ QStringList styleSheetsReaching(const QWidget *widget)
 
 } // namespace
 
-OutputBox::OutputBox(QWidget *parent) : QWidget(parent)
+OutputBox::OutputBox(QWidget *parent) : QWidget(parent), reader(new ReaderBurst(this))
 {
+    connect(reader, &ReaderBurst::paused, this, &OutputBox::catchUp);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setAttribute(Qt::WA_MacShowFocusRect);
@@ -100,6 +101,7 @@ OutputBox::OutputBox(QWidget *parent) : QWidget(parent)
 // As a line edit does: the cursor goes to the end and the selection away.
 void OutputBox::setText(const QString &text)
 {
+    catchUp();
     const QString old = shown;
     shown = shownMessage = text;
     shownStart = 0;
@@ -121,15 +123,29 @@ void OutputBox::showExcerpt(const QString &excerpt, const QString &message, qsiz
     const int at = placed ? static_cast<int>(start) : 0;
     if (excerpt == shown && at == shownStart && ofMessage == shownMessage)
         return;
+    const bool newText = excerpt != shown;
+    const bool sameMessage = ofMessage == shownMessage;
+    // Never more than one excerpt behind: a tick that comes while the one before is held back
+    // brings that one to the readers first, and holds it for them as a call of theirs would,
+    // so that none of the ticks is lost to them. A new message is the user's doing, as a new
+    // selection is, and reaches them at once.
+    const bool held = viewed.has_value();
+    if (newText || !sameMessage)
+        catchUp();
+    if (held && newText && sameMessage)
+        reader->called();
+    if (newText && sameMessage && reader->ongoing()) {
+        viewed = viewedNow();
+        viewedLineIsLaidOut = false;
+        reader->awaitPause();
+    }
     const QString old = shown;
     const int oldStart = shownStart;
-    const bool sameMessage = ofMessage == shownMessage;
     if (!sameMessage) {
         shownMessage = ofMessage;
         cursor = anchor = at + static_cast<int>(excerpt.size());
         selectsAll = selectsAll && !excerpt.isEmpty();
     }
-    const bool newText = excerpt != shown;
     shown = excerpt;
     shownStart = at;
     if (selectsAll) {
@@ -143,9 +159,63 @@ void OutputBox::showExcerpt(const QString &excerpt, const QString &message, qsiz
         return;
     }
     lineChanged();
-    if (hasFocus() && QAccessible::isActive())
+    if (!viewed && hasFocus() && QAccessible::isActive())
         tellTick(sameMessage ? std::optional<int>(oldStart) : std::nullopt, old);
     emit textChanged(excerpt);
+}
+
+OutputBox::Viewed OutputBox::viewedNow() const
+{
+    return { shown, shownMessage, shownStart, cursorPosition(), selectionStart(),
+        selectionLength() };
+}
+
+void OutputBox::catchUp()
+{
+    if (!viewed)
+        return;
+    const Viewed was = std::move(*viewed);
+    viewed.reset();
+    reader->cancel();
+    if (was.text != shown && hasFocus() && QAccessible::isActive())
+        tellTick(
+            was.message == shownMessage ? std::optional<int>(was.start) : std::nullopt, was.text);
+}
+
+QString OutputBox::readText()
+{
+    reader->called();
+    return viewed ? viewed->text : shown;
+}
+
+int OutputBox::readCursorPosition()
+{
+    reader->called();
+    return viewed ? viewed->cursor : cursorPosition();
+}
+
+int OutputBox::readSelectionStart()
+{
+    reader->called();
+    return viewed ? viewed->selectionStart : selectionStart();
+}
+
+int OutputBox::readSelectionLength()
+{
+    reader->called();
+    return viewed ? viewed->selectionLength : selectionLength();
+}
+
+const PaintedLine &OutputBox::readLine()
+{
+    reader->called();
+    if (!viewed)
+        return paintedLine();
+    if (!viewedLineIsLaidOut) {
+        layOut(viewedLine, viewed->text);
+        viewedLineIsLaidOut = true;
+    }
+    return viewedLine;
 }
 
 // A screen reader shows the focused box's line on a braille display and keeps it until an event
@@ -210,6 +280,7 @@ int OutputBox::messagePosition(int inShown) const
 
 void OutputBox::hold(int newAnchor, int newCursor)
 {
+    catchUp();
     // Also where the selection stays: a part that has come to be all the box shows becomes all
     // once the user selects all.
     selectsAll = !shown.isEmpty() && std::min(newAnchor, newCursor) == shownStart
@@ -336,19 +407,25 @@ QRect OutputBox::textRect() const
 const PaintedLine &OutputBox::paintedLine() const
 {
     if (!lineIsLaidOut) {
-        line.layOut(shown, font(), direction, colourEmoji.formats(shown, font()));
-        // Vertically where a line edit puts its line; horizontally the middle of the line on
-        // the middle of the box.
-        const QRect room = textRect();
-        line.place(room, room.x() + (room.width() - line.width()) / 2);
+        layOut(line, shown);
         lineIsLaidOut = true;
     }
     return line;
 }
 
+void OutputBox::layOut(PaintedLine &into, const QString &text) const
+{
+    into.layOut(text, font(), direction, colourEmoji.formats(text, font()));
+    // Vertically where a line edit puts its line; horizontally the middle of the line on the
+    // middle of the box.
+    const QRect room = textRect();
+    into.place(room, room.x() + (room.width() - into.width()) / 2);
+}
+
 void OutputBox::lineChanged()
 {
     lineIsLaidOut = false;
+    viewedLineIsLaidOut = false;
     update();
 }
 

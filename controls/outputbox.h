@@ -3,6 +3,7 @@
 #include "colouremoji.h"
 #include "excerptpaintcache.h"
 #include "paintedline.h"
+#include "readerburst.h"
 
 #include <QWidget>
 
@@ -73,6 +74,19 @@ public:
     // changed, when next asked.
     const PaintedLine &paintedLine() const;
 
+    // What assistive technology reads of the box, each a reader's call: the text, the cursor,
+    // the selection (start -1 without one) and where the characters lie. A tick shows on the
+    // screen at once, but while a reader's calls come close together (ReaderBurst) it reaches
+    // what they read, and the events that tell of it, only once they pause: a screen reader
+    // asks for the selection's offsets and the text between them in separate calls, and a tick
+    // between them would have it read an excerpt never shown. What is read is never more than
+    // one excerpt behind the screen, and catches up within ReaderBurst::bound.
+    QString readText();
+    int readCursorPosition();
+    int readSelectionStart();
+    int readSelectionLength();
+    const PaintedLine &readLine();
+
     // The box keeps a picture of each excerpt it paints (ExcerptPaintCache); without them it
     // paints each afresh, exactly alike.
     void setKeepsPictures(bool keep);
@@ -102,6 +116,22 @@ private:
     // Tells assistive technology of a tick that replaced `old`, for a braille display to follow;
     // oldStart is where `old` began, where it was of the same message as the excerpt now shown.
     void tellTick(std::optional<int> oldStart, const QString &old);
+    // The line's text laid out and placed as the box paints it.
+    void layOut(PaintedLine &into, const QString &text) const;
+    // What was read, while it is behind the screen: the excerpt before the tick and its
+    // cursor and selection in the text then shown.
+    struct Viewed {
+        QString text;
+        QString message;
+        int start = 0;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+    };
+    Viewed viewedNow() const;
+    // Brings what is read up to the screen, and tells assistive technology of the ticks it
+    // missed meanwhile.
+    void catchUp();
     int positionAt(const QPointF &point) const;
     void paintBox(QPainter &painter) const;
     ExcerptPaintCache::Look look() const;
@@ -146,4 +176,8 @@ private:
     ColourEmoji colourEmoji;
     mutable PaintedLine line;
     mutable bool lineIsLaidOut = false;
+    ReaderBurst *reader;
+    std::optional<Viewed> viewed;
+    PaintedLine viewedLine;
+    bool viewedLineIsLaidOut = false;
 };

@@ -2,11 +2,13 @@
 #include "fixedcontent.h"
 #include "openwindow.h"
 #include "ostrevan.h"
+#include "readerburst.h"
 #include "utf8locale.h"
 #include "windowdriver.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -241,6 +243,8 @@ private slots:
     void charactersAreWhereTheyArePainted();
     void anySelectionComesWithinTheText_data();
     void anySelectionComesWithinTheText();
+    void aTickReachesReadersBetweenTheirCalls_data();
+    void aTickReachesReadersBetweenTheirCalls();
 
 private:
     static void addBoxesAndTexts();
@@ -495,6 +499,68 @@ void TestAccessibleText::anySelectionComesWithinTheText()
     QCOMPARE(accessible->selectionCount(), selectedTo > selectedFrom ? 1 : 0);
     accessible->setCursorPosition(end);
     QCOMPARE(accessible->cursorPosition(), std::clamp(end, 0, 10));
+}
+
+void TestAccessibleText::aTickReachesReadersBetweenTheirCalls_data()
+{
+    QTest::addColumn<bool>("readerGoesOn");
+    QTest::addRow("a reader that pauses") << false;
+    QTest::addRow("a reader that never stops") << true;
+}
+
+// A tick shows at once; a reader whose calls come close together reads one excerpt, the
+// selection's offsets and the text between them alike, until its calls pause, and however long
+// they go on it catches up, one excerpt at a time.
+void TestAccessibleText::aTickReachesReadersBetweenTheirCalls()
+{
+    QFETCH(bool, readerGoesOn);
+    OPEN_WINDOW(window, ui);
+    const QString message = u"0123456789"_s;
+    const QStringList cycle { u"45"_s, u"3456"_s, u"234567"_s };
+    QAccessibleTextInterface *accessible = textOf(ui.output);
+    QVERIFY(accessible);
+    // The selected text, read as a screen reader reads it: the offsets, then the text.
+    const auto selected = [accessible] {
+        int from = -1;
+        int to = -1;
+        accessible->selection(0, &from, &to);
+        return accessible->text(from, to);
+    };
+    // Each tick must come within a burst of the reader's calls: on a machine so busy that this
+    // test is held up longer than that between a call and a tick, it begins again.
+    bool inBurst = false;
+    for (int attempt = 0; attempt < 10 && !inBurst; ++attempt) {
+        ui.output->showExcerpt(cycle[0], message, 4);
+        ui.output->selectAll();
+        QElapsedTimer sinceCall;
+        QCOMPARE(selected(), cycle[0]);
+        sinceCall.start();
+        ui.output->showExcerpt(cycle[1], message, 3);
+        QCOMPARE(ui.output->text(), cycle[1]);
+        if (std::chrono::milliseconds(sinceCall.elapsed()) >= ReaderBurst::gap)
+            continue;
+        const QString first = selected();
+        sinceCall.start();
+        // A second tick brings the first to the reader, never skipping an excerpt.
+        ui.output->showExcerpt(cycle[2], message, 2);
+        if (std::chrono::milliseconds(sinceCall.elapsed()) >= ReaderBurst::gap)
+            continue;
+        QCOMPARE(first, cycle[0]);
+        QCOMPARE(accessible->text(0, -1), cycle[1]);
+        QCOMPARE(selected(), cycle[1]);
+        inBurst = true;
+    }
+    QVERIFY2(inBurst, "the test never ticked within a burst of reads");
+    if (readerGoesOn) {
+        QElapsedTimer watchdog;
+        watchdog.start();
+        while (accessible->text(0, -1) == cycle[1] && watchdog.elapsed() < 5000)
+            QTest::qWait(1);
+    }
+    QTRY_COMPARE(accessible->text(0, -1), cycle[2]);
+    QCOMPARE(selected(), cycle[2]);
+    QCOMPARE(accessible->characterCount(), 6);
+    QCOMPARE(accessible->cursorPosition(), 6);
 }
 
 QTEST_MAIN(TestAccessibleText)

@@ -17,6 +17,8 @@ from ownsession import (PATIENCE, Failure, Program, Steps, act, check, described
 
 # A query a screen reader waits on longer than this has frozen the program for its user.
 ANSWER_WITHIN_MS = 3000
+# Longer than the box waits, after a reader's last call, to let a tick reach what it reads.
+PAUSE = 0.05
 TEXTS = ["0123456789", "Аз съм тук, а ти?", "Здравей 👋🏽 свят 🇧🇬!", "Първо. Второ изречение.", ""]
 PAINTED = ["12345678", "שלום עולם", "Ш" * 20]
 # The speeds the output box runs at while the test waits for an excerpt, and while it reads it.
@@ -182,14 +184,20 @@ def inside(program):
             while True:
                 if not self.shows(wanted):
                     self.choose(self.fast)
-                    wait_for(f"the output box showing {wanted!r}", lambda: self.shows(wanted))
+                    # Asked with pauses between: a reader whose calls come close together
+                    # reads a tick only once they pause, and the speed must change while the
+                    # screen shows what the test read.
+                    wait_for(f"the output box showing {wanted!r}", lambda: self.shows(wanted),
+                             interval=PAUSE)
                     self.choose(self.slow)
                     if not self.shows(wanted):
                         continue
                 try:
                     result, failure = group(), None
-                except Failure as error:
-                    result, failure = None, error
+                except (Failure, GLib.Error) as error:
+                    # The box refuses an offset of the excerpt before a tick as it refuses any
+                    # offset beyond its text.
+                    result, failure = None, Failure(str(error))
                 if not self.shows(wanted):
                     check(time.monotonic() < deadline,
                           f"the output box never held {wanted!r} through a group of queries")
