@@ -11,16 +11,14 @@ Usage: scripts/virtual-display tst_braille.py PATH_TO_OSTREVAN
 
 import os
 import re
-import subprocess
 import sys
-import tempfile
 import time
 
 import braille
-from ownsession import Failure, act, check, main, ostrevan_window, stop_process
+from ownsession import Failure, act, check, main
 from tst_orca import (CONTROL, CYCLE, END, MESSAGE, PATIENCE, SHIFT, SPACE, STARTED, STOPPED, A,
-                      C, Listening, OrcaHome, Speech, V, Z, orca_version, says,
-                      window_controls)
+                      C, Listening, OrcaHome, Servers, Speech, V, Z, failed, orca_version, says,
+                      turning, window_controls)
 
 # The news the program gives besides; "Анимацията спря; …" is STOPPED.
 INPUT_FULL = "Входът е пълен: до 35 знака."
@@ -61,27 +59,14 @@ def shows(news):
 
 def inside(program):
     import pyatspi
-    from gi.repository import GLib
 
-    context = GLib.MainContext.default()
     speech = Speech(watched=(REASON, *DROPPED))
     home = os.environ["HOME"]
-    runtime = os.environ["XDG_RUNTIME_DIR"]
-    started = []
-    # What the servers print, read back when the test fails: not all of it is UTF-8 (BRLTTY
-    # prints the address of the display it serves byte for byte).
-    log = tempfile.TemporaryFile(mode="w+", encoding="utf-8", errors="replace")
-
-    def start(command, environment=None):
-        started.append(subprocess.Popen(command, env=environment or env, stdout=log, stderr=log,
-                                        stdin=subprocess.DEVNULL, start_new_session=True))
-        return started[-1]
-
-    def turn():
-        while context.pending():
-            context.iteration(False)
-        speech.read()
-
+    orca_home = OrcaHome(home, os.environ["XDG_RUNTIME_DIR"],
+                         {"enablePositionSpeaking": True, "enableBraille": True})
+    env, preferences = orca_home.env, orca_home.preferences
+    servers = Servers(env)
+    start, turn = servers.start, turning(speech)
     display = None
 
     def told():
@@ -98,9 +83,6 @@ def inside(program):
             return next((text for _, text in display.since(moment) if condition(text)), None)
         return wait_for(f"the braille display to show {what}", found)
 
-    orca_home = OrcaHome(home, runtime, {"enablePositionSpeaking": True, "enableBraille": True})
-    env, preferences = orca_home.env, orca_home.preferences
-
     pyatspi.Registry.registerEventListener(lambda event: None, "object:", "window:", "focus:")
     try:
         orca_home.start_speech(start)
@@ -108,15 +90,9 @@ def inside(program):
         os.makedirs(folder)
         display = braille.Display(folder, start, PATIENCE)
         start(["icewm"])
-        start(["orca", f"--debug-file={speech.path}", "--user-prefs", preferences],
-              dict(orca_home.orca_env, BRLAPI_HOST=display.host))
-        heard(0, says("Screen reader on"), "that it is on")
-        if orca_version() >= 44:
-            wait_for("Orca to handle events", lambda: speech.listening)
-        start([program], dict(env, QT_QPA_PLATFORM="xcb"))
-        frame = wait_for("the window on the accessibility bus", ostrevan_window)
-        wait_for("the window active", lambda: frame.getState().contains(pyatspi.STATE_ACTIVE))
-        heard(0, says("Ostrevan"), "the window's title")
+        listening.orca_started(start, preferences,
+                               dict(orca_home.orca_env, BRLAPI_HOST=display.host))
+        frame = listening.window_started(start, program, env)
         controls = window_controls(frame)
         source, output, speeds = controls["Вход:"], controls["Изход:"], controls["Скорост"]
         start_button, stop = controls["Започни"], controls["Спри"]
@@ -316,17 +292,13 @@ def inside(program):
         menu_heard(MENU, None, "Отмяна", source)
         return 0
     except Failure as failure:
-        log.seek(0)
-        sys.stderr.write(f"FAIL: {failure}\nOrca said, in all:\n")
-        sys.stderr.write("".join(f"  {utterance!r}\n" for utterance in speech.utterances))
-        if display:
-            sys.stderr.write("The display showed, last:\n")
-            sys.stderr.write("".join(f"  {text!r}\n" for _, text in display.lines[-30:]))
-        sys.stderr.write(log.read())
+        shown = "".join(f"  {text!r}\n" for _, text in display.lines[-30:]) if display else ""
+        sys.stderr.write(failed(failure, speech,
+                                f"The display showed, last:\n{shown}" if display else "",
+                                servers.printed()))
         return 1
     finally:
-        for process in reversed(started):
-            stop_process(process)
+        servers.stop()
         if display:
             display.close()
         speech.close()

@@ -54,9 +54,6 @@ UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?(?:\[?\{.*\}\
 # Orca 43 writes no such line and is ready once it has said that it is on.
 LISTENING = "Starting Atspi main event loop"
 
-# Faults of the program that this test sees, with Debian 12's Orca, and that are mended
-# elsewhere: the test does not fail on them. Debian 13's Orca joins the runs differently and
-# reads the input whole all the same.
 class Speech:
     """What Orca says, line by line from its debug output, which it writes to a pseudo-terminal:
     to a file it writes in blocks of 8 KB, long after it spoke. A thread of its own drains the
@@ -179,6 +176,26 @@ class Listening:
                 time.sleep(0.01)
         raise Failure(f"Tab did not reach {target.name}{self.told()}")
 
+    def orca_started(self, start, preferences, environment):
+        """Starts Orca and returns once it handles events: Orca 43 once it has said that it is on,
+        newer Orca once its log says so too; a key that came before reached the window unheard."""
+        start(["orca", f"--debug-file={self.speech.path}", "--user-prefs", preferences],
+              environment)
+        self.heard(0, says("Screen reader on"), "that it is on")
+        if orca_version() >= 44:
+            self.wait_for("Orca to handle events", lambda: self.speech.listening)
+
+    def window_started(self, start, program, env):
+        """Starts the program on X and returns its window once it is active and Orca has said
+        its title."""
+        import pyatspi
+        start([program], dict(env, QT_QPA_PLATFORM="xcb"))
+        frame = self.wait_for("the window on the accessibility bus", ostrevan_window)
+        self.wait_for("the window active",
+                      lambda: frame.getState().contains(pyatspi.STATE_ACTIVE))
+        self.heard(0, says("Ostrevan"), "the window's title")
+        return frame
+
 
 class OrcaHome:
     """What speech-dispatcher and Orca need in the session's own home, where the bus's services
@@ -231,19 +248,55 @@ class OrcaHome:
         ownsession.wait_for("speech-dispatcher's socket", lambda: os.path.exists(socket))
 
 
-def inside(program):
-    import pyatspi
-    from gi.repository import GLib
+class Servers:
+    """What an Orca test starts besides the program's session (speech-dispatcher, the window
+    manager, Orca, the program), their output in one file, read back when the test fails, and
+    all of them stopped at its end, the last started first. Not all they print is UTF-8 (BRLTTY
+    prints the address of the display it serves byte for byte)."""
 
+    def __init__(self, env):
+        self.env = env
+        self.started = []
+        self.log = tempfile.TemporaryFile(mode="w+", encoding="utf-8", errors="replace")
+
+    def start(self, command, environment=None):
+        self.started.append(subprocess.Popen(
+            command, env=environment or self.env, stdout=self.log, stderr=self.log,
+            stdin=subprocess.DEVNULL, start_new_session=True))
+        return self.started[-1]
+
+    def printed(self):
+        self.log.seek(0)
+        return self.log.read()
+
+    def stop(self):
+        for process in reversed(self.started):
+            stop_process(process)
+
+
+def turning(speech):
+    """A turn of the test's loop: the bus's events handled, then what Orca said since read."""
+    from gi.repository import GLib
     context = GLib.MainContext.default()
-    speech = Speech()
 
     def turn():
         while context.pending():
             context.iteration(False)
         speech.read()
+    return turn
 
-    listening = Listening(speech, turn, lambda: f"; Orca said {speech.utterances[-12:]}")
+
+def failed(failure, speech, *sections):
+    """What a failing Orca test reports: the failure, all Orca said, then each further section."""
+    said = "".join(f"  {utterance!r}\n" for utterance in speech.utterances)
+    return f"FAIL: {failure}\nOrca said, in all:\n{said}" + "".join(sections)
+
+
+def inside(program):
+    import pyatspi
+
+    speech = Speech()
+    listening = Listening(speech, turning(speech), lambda: f"; Orca said {speech.utterances[-12:]}")
     wait_for, heard, press, tab_to = (listening.wait_for, listening.heard, listening.press,
                                       listening.tab_to)
 
@@ -257,13 +310,8 @@ def inside(program):
     # Orca also says where an item stands in its list.
     orca_home = OrcaHome(home, runtime, {"enablePositionSpeaking": True})
     env, said, preferences = orca_home.env, orca_home.said, orca_home.preferences
-    log = tempfile.TemporaryFile(mode="w+")
-    started = []
-
-    def start(command, environment=env):
-        started.append(subprocess.Popen(command, env=environment, stdout=log, stderr=log,
-                                        stdin=subprocess.DEVNULL, start_new_session=True))
-        return started[-1]
+    servers = Servers(env)
+    start = servers.start
 
     # The program sends only the events that someone on the bus listens to, and learns of a new
     # listener by a message of its own: a key that comes just as Orca starts to listen could
@@ -276,19 +324,10 @@ def inside(program):
         with steps("start speech-dispatcher, the window manager and Orca"):
             orca_home.start_speech(start)
             start(["icewm"])
-            # Orca first, so that it meets the window as a user does; a key that came while newer
-            # Orca is still setting up reached the window unheard.
-            start(["orca", f"--debug-file={speech.path}", "--user-prefs", preferences],
-                  orca_home.orca_env)
-            heard(0, says("Screen reader on"), "that it is on")
-            if orca_version() >= 44:
-                wait_for("Orca to handle events", lambda: speech.listening)
+            # Orca first, so that it meets the window as a user does.
+            listening.orca_started(start, preferences, orca_home.orca_env)
         with steps("start the program"):
-            start([program], dict(env, QT_QPA_PLATFORM="xcb"))
-            frame = wait_for("the window on the accessibility bus", ostrevan_window)
-            wait_for("the window active",
-                     lambda: frame.getState().contains(pyatspi.STATE_ACTIVE))
-            heard(0, says("Ostrevan"), "the window's title")
+            frame = listening.window_started(start, program, env)
             wait_for("the window's title through speech-dispatcher",
                      lambda: os.path.exists(said) and "Ostrevan" in open(said, encoding="utf-8").read())
         with steps("find the controls on the bus"):
@@ -600,14 +639,10 @@ def inside(program):
             check(len(news) == 1, f"Orca told {len(news)} times that Space started the animation")
         return 0
     except Failure as failure:
-        log.seek(0)
-        sys.stderr.write(f"FAIL: {failure}\nOrca said, in all:\n")
-        sys.stderr.write("".join(f"  {utterance!r}\n" for utterance in speech.utterances))
-        sys.stderr.write(log.read())
+        sys.stderr.write(failed(failure, speech, servers.printed()))
         return 1
     finally:
-        for process in reversed(started):
-            stop_process(process)
+        servers.stop()
         speech.close()
 
 

@@ -10,15 +10,13 @@ Usage: scripts/virtual-display tst_orca_animating.py PATH_TO_OSTREVAN
 
 import os
 import re
-import subprocess
 import sys
-import tempfile
 import time
 
 import ownsession
-from ownsession import Failure, act, check, main, ostrevan_window, stop_process
-from tst_orca import (CYCLE, MESSAGE, PATIENCE, SHIFT, STARTED, Listening, OrcaHome, Speech,
-                      orca_version, says, window_controls)
+from ownsession import Failure, act, check, main
+from tst_orca import (CYCLE, MESSAGE, PATIENCE, SHIFT, STARTED, Listening, OrcaHome, Servers,
+                      Speech, failed, says, turning, window_controls)
 
 # The ticks' period at the fastest speed, which the window starts with, in seconds.
 PERIOD = 0.1
@@ -37,28 +35,13 @@ REVIEWED = re.compile(r"Изход:\s*(\S*)\s*Спри")
 
 def inside(program):
     import pyatspi
-    from gi.repository import GLib
 
-    context = GLib.MainContext.default()
     speech = Speech(watched=REVIEW_LOG)
-    home = os.environ["HOME"]
-    runtime = os.environ["XDG_RUNTIME_DIR"]
-    started = []
-    log = tempfile.TemporaryFile(mode="w+")
-    orca_home = OrcaHome(home, runtime, {})
+    orca_home = OrcaHome(os.environ["HOME"], os.environ["XDG_RUNTIME_DIR"], {})
     env, preferences = orca_home.env, orca_home.preferences
-
-    def start(command, environment=None):
-        started.append(subprocess.Popen(command, env=environment or env, stdout=log, stderr=log,
-                                        stdin=subprocess.DEVNULL, start_new_session=True))
-        return started[-1]
-
-    def turn():
-        while context.pending():
-            context.iteration(False)
-        speech.read()
-
-    listening = Listening(speech, turn, lambda: f"; Orca said {speech.utterances[-12:]}")
+    servers = Servers(env)
+    start = servers.start
+    listening = Listening(speech, turning(speech), lambda: f"; Orca said {speech.utterances[-12:]}")
     wait_for, heard, press, tab_to = (listening.wait_for, listening.heard, listening.press,
                                       listening.tab_to)
 
@@ -91,15 +74,8 @@ def inside(program):
         with steps("start speech-dispatcher, the window manager, Orca and the program"):
             orca_home.start_speech(start)
             start(["icewm"])
-            start(["orca", f"--debug-file={speech.path}", "--user-prefs", preferences],
-                  orca_home.orca_env)
-            heard(0, says("Screen reader on"), "that it is on")
-            if orca_version() >= 44:
-                wait_for("Orca to handle events", lambda: speech.listening)
-            start([program], dict(env, QT_QPA_PLATFORM="xcb"))
-            frame = wait_for("the window on the accessibility bus", ostrevan_window)
-            wait_for("the window active", lambda: frame.getState().contains(pyatspi.STATE_ACTIVE))
-            heard(0, says("Ostrevan"), "the window's title")
+            listening.orca_started(start, preferences, orca_home.orca_env)
+            frame = listening.window_started(start, program, env)
             controls = window_controls(frame)
             output, start_button, stop = (controls["Изход:"], controls["Започни"],
                                           controls["Спри"])
@@ -149,16 +125,12 @@ def inside(program):
                   sep="\nINFO   :   ")
         return 0
     except Failure as failure:
-        log.seek(0)
-        sys.stderr.write(f"FAIL: {failure}\nOrca said, in all:\n")
-        sys.stderr.write("".join(f"  {utterance!r}\n" for utterance in speech.utterances))
-        sys.stderr.write("Orca's log of review:\n")
-        sys.stderr.write("".join(f"  {line}\n" for _, line in speech.logged[-12:]))
-        sys.stderr.write(log.read())
+        review = "".join(f"  {line}\n" for _, line in speech.logged[-12:])
+        sys.stderr.write(failed(failure, speech, f"Orca's log of review:\n{review}",
+                                servers.printed()))
         return 1
     finally:
-        for process in reversed(started):
-            stop_process(process)
+        servers.stop()
         speech.close()
 
 
