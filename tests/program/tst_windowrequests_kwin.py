@@ -217,6 +217,14 @@ def inside(program):
         log.ended_quietly(ostrevan)
         print("PASS")
         return 0
+    except BaseException:
+        # The program's protocol log and KWin's output, for what came between the requests.
+        kept = os.path.join(os.environ.get("OSTREVAN_TEST_OUTPUT") or os.getcwd(),
+                            "tst_windowrequests_kwin-failed-logs")
+        shutil.rmtree(kept, ignore_errors=True)
+        shutil.copytree(folder, kept, ignore=shutil.ignore_patterns("*.js"))
+        sys.stderr.write(f"The program's protocol log and KWin's output are kept in {kept}\n")
+        raise
     finally:
         if ostrevan is not None:
             stop_process(ostrevan)
