@@ -184,21 +184,24 @@ def inside(program):
             return ownsession.wait_for(
                 what, condition, PATIENCE, turn=alive, interval=0.05,
                 told=lambda: f"; KWin tells {last.get('report')}, the program has "
-                f"{log.surfaces.state()}")
+                f"{log.surfaces.state()} and asks for {log.surfaces.asked()}")
 
         def whole(shown):
             """KWin and the program agree that the window is at its size, not full screen. A
-            minimized window is judged by what the program commits: KWin 6.3 keeps the client
-            size it last gave a minimized window until it shows it again, which the restore
-            then judges."""
+            minimized window is judged by the size the program asks for last: KWin 6.3 keeps
+            the client size it last gave a minimized window until it shows it again, and sends
+            it no frame callbacks, so Qt commits nothing once it waits for one; a size KWin
+            asks of it meanwhile is committed or not by that race, and the program's answer
+            comes with its next commit, when the window shows again, which the restore
+            judges."""
             step = kwin.run("")
             report = wait_for("KWin's script to tell of the window", lambda: kwin.told(step))
             last["report"] = report
-            if not report["found"]:
+            if not report["found"] or report["fullScreen"]:
                 return False
-            sized = report["minimized"] and not shown or tuple(report["client"]) == CLIENT
-            return (sized and not report["fullScreen"] and (not shown or not report["minimized"])
-                    and log.update().whole())
+            if report["minimized"]:
+                return not shown and log.update().asked() == (0, 0, *CLIENT)
+            return tuple(report["client"]) == CLIENT and log.update().whole()
 
         wait_for("the window at its size", lambda: whole(True))
         print(f"The window maps: KWin tells {last['report']}.")

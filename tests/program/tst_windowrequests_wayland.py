@@ -99,6 +99,10 @@ class Surfaces:
         return {"acknowledged": self.acked.get(xdg), "geometry": self.geometry.get(xdg),
                 "buffer": self.committed.get(surface)}
 
+    def asked(self):
+        """The window geometry the newest top-level set last, which its next commit applies."""
+        return None if self.toplevel is None else self.pending_geometry.get(self.toplevel[0])
+
     def whole(self):
         state = self.state()
         return (state is not None
