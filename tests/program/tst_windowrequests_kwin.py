@@ -23,7 +23,7 @@ import tempfile
 
 import ownsession
 from ownsession import check, stop_process
-from tst_windowrequests_wayland import Log, Surfaces
+from tst_windowrequests_wayland import Surfaces, started_with_log
 
 PATIENCE = 60.0
 CLIENT = (461, 341)
@@ -143,8 +143,7 @@ class KWin:
         return None
 
     def client_environment(self):
-        environment = dict(os.environ, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland",
-                           WAYLAND_DEBUG="client")
+        environment = dict(os.environ, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland")
         environment.pop("DISPLAY", None)
         return environment
 
@@ -164,14 +163,10 @@ def inside(program):
     ostrevan = None
     try:
         kwin = KWin(folder)
-        log_path = os.path.join(folder, "stderr.txt")
-        with open(log_path, "wb") as errors:
-            ostrevan = subprocess.Popen([program], env=kwin.client_environment(),
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=errors, start_new_session=True)
         # KWin suggests a size in the normal state too (for a resize), which the program may
         # acknowledge and keep its own; KWin's own view says whether it is full screen.
-        log = Log(log_path, Surfaces(CLIENT, suggestions_taken_as_such=True))
+        ostrevan, log = started_with_log(program, kwin.client_environment(), folder,
+                                         Surfaces(CLIENT, suggestions_taken_as_such=True))
 
         def alive():
             check(ostrevan.poll() is None, f"the program ended with {ostrevan.returncode}:\n"

@@ -139,6 +139,17 @@ class Log:
         return self.surfaces
 
 
+def started_with_log(program, environment, folder, surfaces=None):
+    """The program started on a compositor, its protocol log (WAYLAND_DEBUG) and all else it
+    prints written to stderr.txt in the folder; returns it and its Log."""
+    path = os.path.join(folder, "stderr.txt")
+    with open(path, "wb") as errors:
+        process = subprocess.Popen([program], env=dict(environment, WAYLAND_DEBUG="client"),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=errors, start_new_session=True)
+    return process, Log(path, surfaces)
+
+
 def run(program):
     screen = Screen()
     folder = tempfile.mkdtemp(prefix="ostrevan-wayland-requests-")
@@ -146,13 +157,7 @@ def run(program):
     ostrevan = None
     try:
         weston = Weston(folder)
-        log_path = os.path.join(folder, "stderr.txt")
-        environment = dict(weston.client_environment(), WAYLAND_DEBUG="client")
-        with open(log_path, "wb") as errors:
-            ostrevan = subprocess.Popen([program], env=environment, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=errors,
-                                        start_new_session=True)
-        log = Log(log_path)
+        ostrevan, log = started_with_log(program, weston.client_environment(), folder)
 
         def alive():
             check(ostrevan.poll() is None, f"the program ended with {ostrevan.returncode}:\n"
