@@ -74,19 +74,18 @@ protected:
 };
 
 // Whether the screen reader may speak by itself what a command put into the box.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// Announcements reach assistive technology from Qt 6.8 on, as with Orca 48, which speaks nothing
+// of what an undo, a redo or a paste inserts ("Not speaking inserted string due to lack of
+// cause", or "Insertion is believed to be due to paste"). Orca 43 ignores announcements and so
+// still speaks only what it would have.
+bool spokenByReader(bool, bool, bool, const QString &)
+{
+    return false;
+}
+#else
 bool spokenByReader(bool undo, bool fromMenu, bool byReturn, const QString &inserted)
 {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    // Announcements reach assistive technology from Qt 6.8 on, as with Orca 48, which speaks
-    // nothing of what an undo, a redo or a paste inserts ("Not speaking inserted string due to
-    // lack of cause", or "Insertion is believed to be due to paste"). Orca 43 ignores
-    // announcements and so still speaks only what it would have.
-    Q_UNUSED(undo)
-    Q_UNUSED(fromMenu)
-    Q_UNUSED(byReturn)
-    Q_UNUSED(inserted)
-    return false;
-#else
     // Orca 43 (Debian 12, Qt 6.4) speaks an insertion when the last key it was told of holds
     // Control: while Control is down, it speaks the text, except a redo or a paste that inserts
     // the clipboard's text, of which it says "Pasted" instead. From a menu it speaks what Return
@@ -99,8 +98,8 @@ bool spokenByReader(bool undo, bool fromMenu, bool byReturn, const QString &inse
         return true;
     const QClipboard *clipboard = QGuiApplication::clipboard();
     return !clipboard || inserted != clipboard->text();
-#endif
 }
+#endif
 
 // Orca 43 takes a command's key before the box does, and handles the box's change moments later:
 // Control let go in between leaves it unspoken ("Not speaking inserted string due to lack of
